@@ -1,0 +1,477 @@
+#include "app/frmMain.h"
+
+#include "app/ChildMenuBar.h"
+#include "editor/DocumentCommands.h"
+#include "editor/frmDocument.h"
+#include "platform/CommonDialog.h"
+#include "platform/Forms.h"
+#include "platform/SettingsStore.h"
+#include "platform/Units.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+frmMain *MainForm = nullptr;
+
+namespace {
+
+struct MenuEntry
+{
+    const char *name;
+    const char *caption; // nullptr for a separator line
+    const char *shortcut = nullptr;
+};
+
+struct ToolbarEntry
+{
+    const char *key; // nullptr for a separator
+    const char *tooltip = nullptr;
+    const char *image = nullptr;
+};
+
+// Separators in a row that make the stretch of toolbar under the two lists.
+constexpr int ListStretchSeparators = 31;
+
+const ToolbarEntry ToolbarButtons[] = {
+    {"Nieuw", "Nuevo", "New"},
+    {"Openen", "Abrir", "Open"},
+    {"Opslaan", "Guardar", "Save"},
+    {nullptr},
+    {"Afdrukken", "Imprimir", "Print"},
+    {nullptr},
+    {"Knippen", "Cortar", "Cut"},
+    {"Kopieeren", "Copiar", "Copy"},
+    {"Plakken", "Pegar", "Paste"},
+    {nullptr},
+    {"Dik", "Negrita", "Bold"},
+    {"Schuin", "Itálica", "Italic"},
+    {"Onderstreept", "Subrayar", "Underline"},
+    {nullptr},
+    {"Align Left", "Alinear a la izquierda", "Align Left"},
+    {"Center", "Centrar", "Center"},
+    {"Align Right", "Alinear a la derecha", "Align Right"},
+};
+
+QIcon toolbarImage(const char *key)
+{
+    return QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(key)));
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromUtf8(Caption));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::updateMenuBar);
+
+    m_dlgCommonDialog = new CommonDialog(this);
+    m_dlgCommonDialog->setObjectName(QStringLiteral("dlgCommonDialog"));
+
+    createStatusBar();
+    createToolBar();
+    createMenus();
+    m_documentCommands = new DocumentCommands(this);
+}
+
+frmMain::~frmMain()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void frmMain::createMenus()
+{
+    const auto addMenu = [this](const char *name, const QString &caption, const std::initializer_list<MenuEntry> &items) {
+        auto *menu = new QMenu(caption, this);
+        menu->setObjectName(QLatin1String(name));
+        for (const MenuEntry &item : items) {
+            QAction *action = item.caption ? menu->addAction(QString::fromUtf8(item.caption)) : menu->addSeparator();
+            action->setParent(this);
+            action->setObjectName(QLatin1String(item.name));
+            if (item.shortcut)
+                action->setShortcut(QKeySequence(QLatin1String(item.shortcut)));
+        }
+        m_mainMenus.append(menu);
+        return menu;
+    };
+
+    addMenu("mnuFile", QStringLiteral("&Archivo"),
+            {{"mnuFileNew", "&Nuevo", "Ctrl+N"},
+             {"mnuFileOpen", "&Abrir...", "Ctrl+A"},
+             {"mnuFileBar0", nullptr},
+             {"mnuFileSave", "&Guardar", "Ctrl+G"},
+             {"mnuFileSaveAs", "Guardar &como...", "Ctrl+C"},
+             {"mnuFileBar1", nullptr},
+             {"mnuFilePageSetup", "Imprimir Pá&gina"},
+             {"mnuFilePrint", "&Imprimir"},
+             {"mnuFileBar2", nullptr},
+             {"mnuFileInsertfile", "I&nsertar Imágen"},
+             {"mnuFileBar3(1)", nullptr},
+             {"mnuFileExit", "S&alir"}});
+    findChild<QAction *>(QStringLiteral("mnuFileBar3(1)"))->setVisible(false);
+
+    addMenu("mnuEdit", QStringLiteral("&Edición"),
+            {{"mnuEditCut", "C&ortar", "Ctrl+O"},
+             {"mnuEditCopy", "Cop&iar", "Ctrl+I"},
+             {"mnuEditPaste", "&Pegar", "Ctrl+P"},
+             {"mnuEditTime", "&Hora y Fecha"},
+             {"mnuEditFind", "B&uscar"}});
+
+    QMenu *view = addMenu("mnuView", QStringLiteral("&Ver"),
+                          {{"mnuViewToolbar", "Barra de &Herramientas"},
+                           {"mnuViewStatusBar", "Barra de &Estado"}});
+    QAction *viewToolbar = view->actions().at(0);
+    QAction *viewStatusBar = view->actions().at(1);
+    for (QAction *item : {viewToolbar, viewStatusBar}) {
+        item->setCheckable(true);
+        item->setChecked(true);
+    }
+    connect(viewToolbar, &QAction::triggered, this, [=] { toggleBar(viewToolbar, m_tbToolBar); });
+    connect(viewStatusBar, &QAction::triggered, this, [=] { toggleBar(viewStatusBar, statusBar()); });
+
+    QMenu *colour = addMenu("mnuOpmaak", QStringLiteral("&Color"), {});
+    for (const char *name : {"mnuOpmaakVoorgrond", "mnuOpmaakAchtergrond"}) {
+        auto *sub = colour->addMenu(QLatin1String(name) == QLatin1String("mnuOpmaakVoorgrond")
+                                        ? QStringLiteral("&Color de Fuente")
+                                        : QStringLiteral("&Fondo"));
+        sub->setObjectName(QLatin1String(name));
+    }
+
+    m_mnuWindow = addMenu("mnuWindow", QStringLiteral("&Ventana"),
+                          {{"mnuWindowNewWindow", "&Nueva Ventana"},
+                           {"mnuWindowBar0", nullptr},
+                           {"mnuWindowCascade", "&Cascada"},
+                           {"mnuWindowTileHorizontal", "&Alineación Horizontal"},
+                           {"mnuWindowTileVertical", "Alineación &Vertical"}});
+    connect(m_mnuWindow, &QMenu::aboutToShow, this, &frmMain::updateWindowList);
+
+    addMenu("mnuExtra", QStringLiteral("E&xtras"),
+            {{"mnuExtraWebBrowser", "&Navegador de Internet"},
+             {"mnuExtraKlok", "&Reloj"},
+             {"mnuExtraCalculator", "Ca&lculadora"},
+             {"mnuExtraEditor", "E&ditor HTML"},
+             {"mnuExtraThumbs", "&FotoExplorador"},
+             {"mnuExtraExecute", "E&jecutar"}});
+
+    addMenu("mnuHelp", QStringLiteral("&Ayuda"),
+            {{"mnuHelpSearchForHelpOn", "A&yuda"},
+             {"mnuHelpBar0", nullptr},
+             {"mnuHelpCredits", "&Créditos"},
+             {"mnuHelpAbout", "&Información"}});
+
+    const auto item = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    connect(item("mnuFileNew"), &QAction::triggered, this, &frmMain::openNewDocument);
+    connect(item("mnuWindowNewWindow"), &QAction::triggered, this, &frmMain::openNewDocument);
+    connect(item("mnuFileExit"), &QAction::triggered, this, &QWidget::close);
+    connect(item("mnuWindowCascade"), &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(item("mnuWindowTileHorizontal"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
+    connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
+
+    updateMenuBar();
+}
+
+void frmMain::createToolBar()
+{
+    m_tbToolBar = new QToolBar(this);
+    m_tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_tbToolBar->setMovable(false);
+    m_tbToolBar->setFloatable(false);
+    m_tbToolBar->setIconSize(QSize(16, 16));
+    m_tbToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_tbToolBar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, m_tbToolBar);
+
+    auto *alignment = new QActionGroup(this);
+    alignment->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+
+    const auto addButton = [this](const ToolbarEntry &entry) {
+        if (!entry.key)
+            return m_tbToolBar->addSeparator();
+        QAction *button = m_tbToolBar->addAction(toolbarImage(entry.image), QString());
+        button->setObjectName(QLatin1String(entry.key));
+        button->setToolTip(QString::fromUtf8(entry.tooltip));
+        return button;
+    };
+    for (const ToolbarEntry &entry : ToolbarButtons) {
+        QAction *button = addButton(entry);
+        const QString key = button->objectName();
+        if (key == QLatin1String("Dik") || key == QLatin1String("Schuin") || key == QLatin1String("Onderstreept"))
+            button->setCheckable(true);
+        if (key.startsWith(QLatin1String("Align")) || key == QLatin1String("Center")) {
+            button->setCheckable(true);
+            alignment->addAction(button);
+        }
+    }
+    for (int i = 0; i < ListStretchSeparators; ++i)
+        m_listSeparators.append(m_tbToolBar->addSeparator());
+    addButton({"Help2", "Ayuda", "Help2"});
+
+    m_cboFont = new QComboBox(m_tbToolBar);
+    m_cboFont->setObjectName(QStringLiteral("cboFont"));
+    m_cboSize = new QComboBox(m_tbToolBar);
+    m_cboSize->setObjectName(QStringLiteral("cboSize"));
+    m_tbToolBar->installEventFilter(this);
+}
+
+void frmMain::placeToolbarLists()
+{
+    QWidget *firstStretch = m_tbToolBar->widgetForAction(m_listSeparators.constFirst());
+    if (!firstStretch)
+        return;
+    const int height = m_tbToolBar->contentsRect().height();
+    const int fontLeft = qMax(Units::toPixels(5160), firstStretch->x());
+    m_cboFont->setGeometry(fontLeft, (height - Units::toPixels(315)) / 2 + m_tbToolBar->contentsRect().top(),
+                           Units::toPixels(2655), Units::toPixels(315));
+    m_cboSize->setGeometry(fontLeft + Units::toPixels(7800 - 5160), m_cboFont->y(), Units::toPixels(855),
+                           Units::toPixels(315));
+
+    // Widen the separators just enough that the help button lies right of the lists.
+    const int needed = m_cboSize->geometry().right() + 3 - firstStretch->x();
+    const int each = (needed + ListStretchSeparators - 1) / ListStretchSeparators;
+    for (QAction *separator : std::as_const(m_listSeparators)) {
+        if (QWidget *widget = m_tbToolBar->widgetForAction(separator))
+            widget->setFixedWidth(each);
+    }
+}
+
+void frmMain::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("sbStatusBar"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("sbStatusBar.Panels(%1)").arg(i + 1));
+        m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        if (i > 0) {
+            m_panels[i]->setMinimumWidth(Units::toPixels(2540));
+            m_panels[i]->setAlignment(Qt::AlignCenter);
+        }
+        bar->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
+    }
+    m_panels[0]->setText(QStringLiteral("Status"));
+
+    const auto showDateAndTime = [this] {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QLocale locale;
+        m_panels[1]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+        m_panels[2]->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    };
+    showDateAndTime();
+    auto *clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, showDateAndTime);
+    clock->start(1000);
+}
+
+void frmMain::load()
+{
+    restorePlacement();
+    openNewDocument();
+    m_simpleText = QStringLiteral("Cargando");
+    fillSizeList();
+    m_cboSize->setCurrentIndex(0);
+    fillFontList();
+    m_cboFont->setCurrentIndex(0);
+    m_cboSize->addItems({QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")});
+}
+
+void frmMain::fillSizeList()
+{
+    for (int size = 8; size <= 28; size += 2)
+        m_cboSize->addItem(QString::number(size));
+}
+
+void frmMain::fillFontList()
+{
+    // Qt offers no per-printer font list; printing uses the same fonts as the
+    // screen, so the screen's families stand for the printer's.
+    QStringList families = QFontDatabase::families();
+    families.removeIf([](const QString &family) { return QFontDatabase::isPrivateFamily(family); });
+    std::sort(families.begin(), families.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    m_cboFont->addItems(families);
+}
+
+void frmMain::restorePlacement()
+{
+    const auto stored = [](const char *key, int defaultValue) {
+        const QString text = SettingsStore::get(QLatin1String(SettingsApplication), QLatin1String(SettingsSection),
+                                                QLatin1String(key));
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        return ok ? value : defaultValue;
+    };
+    setGeometry(Units::rectToPixels(stored("MainLeft", 1000), stored("MainTop", 1000), stored("MainWidth", 6500),
+                                    stored("MainHeight", 6500)));
+}
+
+void frmMain::savePlacement()
+{
+    const auto store = [](const char *key, int pixels) {
+        SettingsStore::save(QLatin1String(SettingsApplication), QLatin1String(SettingsSection), QLatin1String(key),
+                            QString::number(Units::toTwips(pixels)));
+    };
+    store("MainLeft", x());
+    store("MainTop", y());
+    store("MainWidth", width());
+    store("MainHeight", height());
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (!isMinimized())
+        savePlacement();
+    event->accept();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tbToolBar && (event->type() == QEvent::Show || event->type() == QEvent::Resize
+                                   || event->type() == QEvent::StyleChange))
+        placeToolbarLists();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::openNewDocument()
+{
+    ++m_documentCount;
+    auto *document = new frmDocument;
+    document->setWindowTitle(QStringLiteral("Documento %1").arg(m_documentCount));
+    addChild(document)->showMaximized();
+}
+
+QMdiSubWindow *frmMain::addChild(QWidget *form)
+{
+    QMdiSubWindow *sub = m_mdiArea->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(QApplication::windowIcon());
+    sub->show();
+    m_mdiArea->setActiveSubWindow(sub);
+    return sub;
+}
+
+QWidget *frmMain::activeChild() const
+{
+    QMdiSubWindow *sub = m_mdiArea->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+frmDocument *frmMain::activeDocument() const
+{
+    return qobject_cast<frmDocument *>(activeChild());
+}
+
+void frmMain::activateForm(QWidget *form)
+{
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+        if (sub->widget() == form) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            m_mdiArea->setActiveSubWindow(sub);
+            return;
+        }
+    }
+    if (form->isMinimized())
+        form->showNormal();
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+QAction *frmMain::toolbarButton(const QString &key) const
+{
+    return m_tbToolBar->findChild<QAction *>(key, Qt::FindDirectChildrenOnly);
+}
+
+void frmMain::setToolbarButtonPressed(const QString &key, bool pressed)
+{
+    if (QAction *button = toolbarButton(key))
+        button->setChecked(pressed);
+}
+
+void frmMain::updateMenuBar()
+{
+    QList<QMenu *> menus = m_mainMenus;
+    if (const auto *owner = dynamic_cast<const ChildMenuBar *>(activeChild()))
+        menus = owner->menuBarMenus();
+    if (menus == m_shownMenus)
+        return;
+    menuBar()->clear();
+    for (QMenu *menu : std::as_const(menus))
+        menuBar()->addMenu(menu);
+    m_shownMenus = menus;
+}
+
+void frmMain::updateWindowList()
+{
+    qDeleteAll(m_windowListItems);
+    m_windowListItems.clear();
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList();
+    if (!windows.isEmpty())
+        m_windowListItems.append(m_mnuWindow->addSeparator());
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *sub = windows.at(i);
+        QAction *item = m_mnuWindow->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+        item->setCheckable(true);
+        item->setChecked(sub == m_mdiArea->currentSubWindow());
+        connect(item, &QAction::triggered, this, [this, sub] { m_mdiArea->setActiveSubWindow(sub); });
+        m_windowListItems.append(item);
+    }
+}
+
+void frmMain::tileSubWindows(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+        if (!sub->isMinimized())
+            windows.append(sub);
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow *sub = windows.at(i);
+        sub->showNormal();
+        if (orientation == Qt::Vertical) {
+            const int top = area.height() * i / count;
+            sub->setGeometry(0, top, area.width(), area.height() * (i + 1) / count - top);
+        } else {
+            const int left = area.width() * i / count;
+            sub->setGeometry(left, 0, area.width() * (i + 1) / count - left, area.height());
+        }
+    }
+}
+
+void frmMain::toggleBar(QAction *item, QWidget *bar)
+{
+    bar->setVisible(item->isChecked());
+}

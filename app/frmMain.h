@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+class CommonDialog;
+class DocumentCommands;
+class frmDocument;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+// The MDI frame: menu bar, formatting toolbar with the font and size lists,
+// status bar, and the child windows. Commands that act on documents live in
+// editor/ and reach the active document through activeDocument().
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto Caption = "Tarvelin (Editor y Browser) Autor: Orvane";
+    static constexpr auto SettingsApplication = "Tarvelin";
+    static constexpr auto SettingsSection = "Settings";
+
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Restores the placement, opens the first document and fills the lists.
+    void load();
+
+    void openNewDocument();
+    int documentCount() const { return m_documentCount; }
+
+    // Adds a form as MDI child and shows it; the sub-window deletes itself on close.
+    QMdiSubWindow *addChild(QWidget *form);
+    // The form of the active child (the last active one while the frame is
+    // inactive), or nullptr when no child is open.
+    QWidget *activeChild() const;
+    frmDocument *activeDocument() const;
+
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    QAction *toolbarButton(const QString &key) const;
+    void setToolbarButtonPressed(const QString &key, bool pressed);
+    QComboBox *fontList() const { return m_cboFont; }
+    QComboBox *sizeList() const { return m_cboSize; }
+    CommonDialog *commonDialog() const { return m_dlgCommonDialog; }
+    QString statusSimpleText() const { return m_simpleText; }
+
+    // Brings an open single window to the front, or makes it with create().
+    template<typename Form, typename Create>
+    Form *showSingle(QPointer<Form> &slot, Create create)
+    {
+        if (!slot)
+            slot = create();
+        activateForm(slot);
+        return slot;
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void fillSizeList();
+    void fillFontList();
+    void restorePlacement();
+    void savePlacement();
+    void updateMenuBar();
+    void updateWindowList();
+    void tileSubWindows(Qt::Orientation orientation);
+    void toggleBar(QAction *item, QWidget *bar);
+    void placeToolbarLists();
+    void activateForm(QWidget *form);
+
+    QMdiArea *m_mdiArea = nullptr;
+    QToolBar *m_tbToolBar = nullptr;
+    QComboBox *m_cboFont = nullptr;
+    QComboBox *m_cboSize = nullptr;
+    QList<QAction *> m_listSeparators;
+    QMenu *m_mnuWindow = nullptr;
+    QList<QAction *> m_windowListItems;
+    QList<QMenu *> m_mainMenus;
+    QList<QMenu *> m_shownMenus;
+    QLabel *m_panels[3] = {};
+    CommonDialog *m_dlgCommonDialog = nullptr;
+    DocumentCommands *m_documentCommands = nullptr;
+    QString m_simpleText;
+    int m_documentCount = 0;
+};
+
+// The one main window of the program.
+extern frmMain *MainForm;

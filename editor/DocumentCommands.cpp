@@ -1,0 +1,168 @@
+#include "editor/DocumentCommands.h"
+
+#include "app/frmMain.h"
+#include "editor/frmDocument.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolBar>
+
+namespace {
+
+struct NamedColour
+{
+    const char *caption;
+    const char *suffix;
+    QColor colour;
+};
+
+const NamedColour Colours[] = {
+    {"Rojo", "Rood", QColor(255, 0, 0)},
+    {"Azul", "Blauw", QColor(0, 0, 255)},
+    {"Amarillo", "Geel", QColor(255, 255, 0)},
+    {"Verde", "Groen", QColor(0, 255, 0)},
+    {"Negro", "Zwart", QColor(0, 0, 0)},
+    {"Blanco", "Wit", QColor(255, 255, 255)},
+    {"Morado", "Paars", QColor(255, 0, 255)},
+    {"Naranja", "Oranje", QColor(255, 128, 0)},
+    {"Azul Marino", "Donkerblauw", QColor(0, 0, 192)},
+};
+
+// Toolbar keys that run a menu command of the main window.
+struct MenuCommand
+{
+    const char *key;
+    const char *menuItem;
+};
+
+const MenuCommand MenuCommands[] = {
+    {"Nieuw", "mnuFileNew"},       {"Openen", "mnuFileOpen"},     {"Opslaan", "mnuFileSave"},
+    {"Afdrukken", "mnuFilePrint"}, {"Knippen", "mnuEditCut"},     {"Kopieeren", "mnuEditCopy"},
+    {"Plakken", "mnuEditPaste"},
+};
+
+} // namespace
+
+DocumentCommands::DocumentCommands(frmMain *mainWindow)
+    : QObject(mainWindow)
+    , m_main(mainWindow)
+{
+    QToolBar *toolbar = mainWindow->findChild<QToolBar *>(QStringLiteral("tbToolBar"));
+    connect(toolbar, &QToolBar::actionTriggered, this, [this](QAction *button) { dispatch(button->objectName()); });
+
+    QComboBox *fonts = mainWindow->fontList();
+    QComboBox *sizes = mainWindow->sizeList();
+    // A choice applies also when it repeats the current entry, hence both signals.
+    connect(fonts, &QComboBox::currentIndexChanged, this, &DocumentCommands::applyFontName);
+    connect(fonts, &QComboBox::activated, this, &DocumentCommands::applyFontName);
+    connect(sizes, &QComboBox::currentIndexChanged, this, &DocumentCommands::applyFontSize);
+    connect(sizes, &QComboBox::activated, this, &DocumentCommands::applyFontSize);
+    fonts->installEventFilter(this);
+    sizes->installEventFilter(this);
+
+    fillColourMenu(mainWindow->findChild<QMenu *>(QStringLiteral("mnuOpmaakVoorgrond")),
+                   QStringLiteral("mnuOpmaakVoorgrond"), &RichTextBox::setSelColor);
+    fillColourMenu(mainWindow->findChild<QMenu *>(QStringLiteral("mnuOpmaakAchtergrond")),
+                   QStringLiteral("mnuOpmaakAchtergrond"), &RichTextBox::setBackColor);
+}
+
+RichTextBox *DocumentCommands::activeText() const
+{
+    frmDocument *document = m_main->activeDocument();
+    return document ? document->rtfText() : nullptr;
+}
+
+void DocumentCommands::dispatch(const QString &key)
+{
+    for (const MenuCommand &command : MenuCommands) {
+        if (key == QLatin1String(command.key)) {
+            triggerMenuItem(command.menuItem);
+            return;
+        }
+    }
+    if (key == QLatin1String("Dik"))
+        toggle(key, &RichTextBox::selBold, &RichTextBox::setSelBold);
+    else if (key == QLatin1String("Schuin"))
+        toggle(key, &RichTextBox::selItalic, &RichTextBox::setSelItalic);
+    else if (key == QLatin1String("Onderstreept"))
+        toggle(key, &RichTextBox::selUnderline, &RichTextBox::setSelUnderline);
+    else if (key == QLatin1String("Align Left") || key == QLatin1String("Center") || key == QLatin1String("Align Right")) {
+        if (RichTextBox *text = activeText()) {
+            text->setSelAlignment(key == QLatin1String("Center")        ? RichTextBox::AlignCenter
+                                  : key == QLatin1String("Align Right") ? RichTextBox::AlignRight
+                                                                        : RichTextBox::AlignLeft);
+        }
+    } else if (key == QLatin1String("Help2"))
+        showHelp();
+}
+
+void DocumentCommands::toggle(const QString &key, RichTextBox::TriState (RichTextBox::*read)() const,
+                              void (RichTextBox::*write)(bool))
+{
+    RichTextBox *text = activeText();
+    if (!text) {
+        // No document: the button keeps no pressed look of its own.
+        m_main->setToolbarButtonPressed(key, false);
+        return;
+    }
+    using State = RichTextBox::TriState;
+    const State before = (text->*read)();
+    if (before != State::Mixed)
+        (text->*write)(before == State::False);
+    m_main->setToolbarButtonPressed(key, (text->*read)() == State::True);
+}
+
+void DocumentCommands::applyFontName(int index)
+{
+    RichTextBox *text = activeText();
+    if (text && index >= 0)
+        text->setSelFontName(m_main->fontList()->itemText(index));
+}
+
+void DocumentCommands::applyFontSize(int index)
+{
+    RichTextBox *text = activeText();
+    if (text && index >= 0)
+        text->setSelFontSize(m_main->sizeList()->itemText(index).toDouble());
+}
+
+void DocumentCommands::fillColourMenu(QMenu *menu, const QString &namePrefix,
+                                      void (RichTextBox::*apply)(const QColor &))
+{
+    for (const NamedColour &colour : Colours) {
+        QAction *item = menu->addAction(QString::fromUtf8(colour.caption));
+        item->setObjectName(namePrefix + QLatin1String(colour.suffix));
+        const QColor value = colour.colour;
+        connect(item, &QAction::triggered, this, [this, apply, value] {
+            if (RichTextBox *text = activeText())
+                (text->*apply)(value);
+        });
+    }
+}
+
+void DocumentCommands::triggerMenuItem(const char *name)
+{
+    if (QAction *item = m_main->findChild<QAction *>(QLatin1String(name)))
+        item->trigger();
+}
+
+void DocumentCommands::showHelp()
+{
+    QMessageBox box(QMessageBox::Information, m_main->windowTitle(), QString::fromUtf8(HelpMessage),
+                    QMessageBox::Ok, m_main);
+    box.exec();
+}
+
+bool DocumentCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    // The lists change only by choosing an entry: typed characters are dropped.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->text().isEmpty() && key->text().at(0).isPrint())
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

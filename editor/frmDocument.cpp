@@ -1,0 +1,58 @@
+#include "editor/frmDocument.h"
+
+#include "app/frmMain.h"
+#include "platform/Forms.h"
+#include "platform/RichTextBox.h"
+#include "platform/Units.h"
+
+frmDocument::frmDocument(QWidget *parent)
+    : QWidget(parent)
+    , m_rtfText(new RichTextBox(this))
+{
+    setObjectName(QStringLiteral("frmDocument"));
+    setWindowTitle(QStringLiteral("frmDocument"));
+    Forms::resizeTwips(this, 4680, 3195);
+
+    m_rtfText->setObjectName(QStringLiteral("rtfText"));
+    QFont defaultFont(QStringLiteral("Times New Roman"));
+    defaultFont.setPointSize(12);
+    m_rtfText->document()->setDefaultFont(defaultFont);
+    m_rtfText->setBackColor(Qt::white);
+    m_rtfText->moveTwips(0, 0, 3000, 1995);
+    connect(m_rtfText, &RichTextBox::selChange, this, &frmDocument::showFormattingOnToolbar);
+    setFocusProxy(m_rtfText);
+    layoutText();
+}
+
+void frmDocument::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutText();
+}
+
+void frmDocument::layoutText()
+{
+    // A margin of 100 twips on every side; a window too small for that keeps
+    // the control where it was.
+    const int width = Units::toTwips(this->width()) - 200;
+    const int height = Units::toTwips(this->height()) - 200;
+    if (width < 0 || height < 0)
+        return;
+    m_rtfText->moveTwips(100, 100, width, height);
+    if (width - 400 >= 0)
+        m_rtfText->setRightMargin(width - 400);
+}
+
+void frmDocument::showFormattingOnToolbar()
+{
+    if (!MainForm)
+        return;
+    using State = RichTextBox::TriState;
+    MainForm->setToolbarButtonPressed(QStringLiteral("Dik"), m_rtfText->selBold() == State::True);
+    MainForm->setToolbarButtonPressed(QStringLiteral("Schuin"), m_rtfText->selItalic() == State::True);
+    MainForm->setToolbarButtonPressed(QStringLiteral("Onderstreept"), m_rtfText->selUnderline() == State::True);
+    const int alignment = m_rtfText->selAlignment();
+    MainForm->setToolbarButtonPressed(QStringLiteral("Align Left"), alignment == RichTextBox::AlignLeft);
+    MainForm->setToolbarButtonPressed(QStringLiteral("Center"), alignment == RichTextBox::AlignCenter);
+    MainForm->setToolbarButtonPressed(QStringLiteral("Align Right"), alignment == RichTextBox::AlignRight);
+}

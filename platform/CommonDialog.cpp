@@ -1,0 +1,97 @@
+#include "platform/CommonDialog.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+
+CommonDialog::CommonDialog(QWidget *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+}
+
+CommonDialog::~CommonDialog() = default;
+
+QStringList CommonDialog::nameFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(u';', u' ');
+        // "*.*" means every file, also those without an extension.
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        result.append(parts.at(i) + QStringLiteral(" (") + patterns + u')');
+    }
+    return result;
+}
+
+bool CommonDialog::showFileDialog(bool save)
+{
+    QFileDialog dialog(m_owner, m_title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = nameFilters(m_filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(m_filterIndex - 1, filters.first()));
+    }
+    const QFileInfo previous(m_fileName);
+    if (!m_initDir.isEmpty())
+        dialog.setDirectory(m_initDir);
+    else if (!m_fileName.isEmpty() && previous.dir().exists())
+        dialog.setDirectory(previous.absolutePath());
+    if (!m_fileName.isEmpty())
+        dialog.selectFile(previous.fileName());
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        m_fileName.clear();
+        return false;
+    }
+    m_fileName = dialog.selectedFiles().constFirst();
+    m_filterIndex = qMax(1, filters.indexOf(dialog.selectedNameFilter()) + 1);
+    return true;
+}
+
+bool CommonDialog::showOpen()
+{
+    return showFileDialog(false);
+}
+
+bool CommonDialog::showSave()
+{
+    return showFileDialog(true);
+}
+
+bool CommonDialog::showColor()
+{
+    QColorDialog dialog(m_color, m_owner);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (!m_title.isEmpty())
+        dialog.setWindowTitle(m_title);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_color = dialog.selectedColor();
+    return true;
+}
+
+bool CommonDialog::showPrinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(m_printer.get(), m_owner);
+    if (!m_title.isEmpty())
+        dialog.setWindowTitle(m_title);
+    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
+    options.setFlag(QAbstractPrintDialog::PrintPageRange, !(m_flags & PrintNoPageNums));
+    options.setFlag(QAbstractPrintDialog::PrintSelection, m_flags & PrintSelection);
+    dialog.setOptions(options);
+    if (m_flags & PrintSelection)
+        dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_selectionChosen = accepted && dialog.printRange() == QAbstractPrintDialog::Selection;
+    return accepted;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QTextEdit>
+
+#include <functional>
+
+class QTextCharFormat;
+
+// The rich-text control of the documents, the browser's source view and the
+// HTML editor: a QTextEdit with the selection-oriented members those windows
+// are written against. Places and margins are in twips.
+class RichTextBox : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    // Character properties of a selection can be on, off or mixed.
+    enum class TriState { False, True, Mixed };
+    // Paragraph alignment values as stored in documents; Mixed when the
+    // selected paragraphs differ.
+    enum Alignment { AlignLeft = 0, AlignRight = 1, AlignCenter = 2, AlignMixed = -1 };
+
+    explicit RichTextBox(QWidget *parent = nullptr);
+
+    // Whole content as plain text, lines joined by CR LF.
+    QString text() const;
+    void setText(const QString &text);
+
+    QString selText() const;
+    void setSelText(const QString &text);
+    int selStart() const;
+    void setSelStart(int position);
+    int selLength() const;
+    void setSelLength(int length);
+
+    TriState selBold() const;
+    void setSelBold(bool on);
+    TriState selItalic() const;
+    void setSelItalic(bool on);
+    TriState selUnderline() const;
+    void setSelUnderline(bool on);
+
+    int selAlignment() const;
+    void setSelAlignment(int alignment);
+
+    // Empty / 0 / invalid when the selection mixes several values.
+    QString selFontName() const;
+    void setSelFontName(const QString &family);
+    double selFontSize() const;
+    void setSelFontSize(double points);
+    QColor selColor() const;
+    void setSelColor(const QColor &color);
+
+    QColor backColor() const;
+    void setBackColor(const QColor &color);
+
+    int rightMargin() const;
+    void setRightMargin(int twips);
+
+    void moveTwips(int left, int top, int width, int height);
+
+signals:
+    // Every cursor or selection change, whether the user or code made it.
+    void selChange();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
+
+    int m_rightMarginTwips = 0;
+};

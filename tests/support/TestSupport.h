@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class QWidget;
+
+namespace TestSupport {
+
+// Points XDG_CONFIG_HOME at a fresh temporary folder for the life of the object.
+class ScopedConfigHome
+{
+public:
+    ScopedConfigHome();
+    ~ScopedConfigHome();
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+};
+
+// Runs handler on the next modal widget that opens (polled from the event
+// loop), so a test can answer a dialog that a command shows.
+void onNextModal(std::function<void(QWidget *)> handler, int timeoutMs = 5000);
+
+// Waits for a modal widget and returns it, or nullptr after the timeout.
+QWidget *waitForModal(int timeoutMs = 5000);
+
+} // namespace TestSupport
