@@ -16,11 +16,11 @@ void Main()
     splash->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    MainForm = new frmMain;
-    MainForm->load();
+    auto *mainWindow = new frmMain;
+    mainWindow->load();
 
     splash->close();
     delete splash;
 
-    MainForm->showMaximized();
+    mainWindow->showMaximized();
 }

@@ -75,6 +75,7 @@ QIcon toolbarImage(const char *key)
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
+    MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromUtf8(Caption));
     setAttribute(Qt::WA_DeleteOnClose);

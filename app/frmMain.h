@@ -96,5 +96,5 @@ private:
     int m_documentCount = 0;
 };
 
-// The one main window of the program.
+// The one main window of the program; set when it is created.
 extern frmMain *MainForm;
