@@ -1,0 +1,203 @@
+#include "platform/WebEngineBrowser.h"
+
+#include "platform/SettingsStore.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace {
+
+// Addresses of every frame below the top document, depth first. Frames of
+// other sites keep their address to themselves; they count with an empty one.
+const char FramesScript[] = R"(
+(function () {
+    var found = [];
+    function walk(w) {
+        for (var i = 0; i < w.length; ++i) {
+            var address = '';
+            try { address = w[i].location.href; } catch (e) {}
+            found.push(address);
+            walk(w[i]);
+        }
+    }
+    walk(window);
+    return found;
+})()
+)";
+
+const char BodyScript[] = "document.body ? document.body.innerHTML : null";
+
+const char LinksScript[] = "Array.prototype.map.call(document.links, function (a) { return a.href; })";
+
+QUrl configuredPage(const char *key, const char *defaultAddress)
+{
+    const QString address = SettingsStore::get(QLatin1String(WebEngineBrowser::SettingsApplication),
+                                               QLatin1String(WebEngineBrowser::SettingsSection),
+                                               QLatin1String(key));
+    return WebEngineBrowser::urlFromAddress(address.trimmed().isEmpty() ? QLatin1String(defaultAddress) : address);
+}
+
+} // namespace
+
+WebEngineBrowser::WebEngineBrowser(QWidget *parent)
+    : WebBrowserControl(parent)
+    , m_view(new QWebEngineView(this))
+{
+    m_view->setObjectName(QStringLiteral("webEngineView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] { ++m_loadCount; });
+    connect(m_view, &QWebEngineView::loadFinished, this, &WebEngineBrowser::onLoadFinished);
+}
+
+QUrl WebEngineBrowser::urlFromAddress(const QString &address)
+{
+    return QUrl::fromUserInput(address);
+}
+
+QUrl WebEngineBrowser::homePage()
+{
+    return configuredPage(HomePageKey, DefaultHomePage);
+}
+
+QUrl WebEngineBrowser::searchPage()
+{
+    return configuredPage(SearchPageKey, DefaultSearchPage);
+}
+
+void WebEngineBrowser::navigate(const QString &address)
+{
+    const QUrl url = urlFromAddress(address);
+    if (url.isValid())
+        m_view->load(url);
+}
+
+bool WebEngineBrowser::goBack()
+{
+    if (!m_view->history()->canGoBack())
+        return false;
+    m_view->back();
+    return true;
+}
+
+bool WebEngineBrowser::goForward()
+{
+    if (!m_view->history()->canGoForward())
+        return false;
+    m_view->forward();
+    return true;
+}
+
+void WebEngineBrowser::goHome()
+{
+    m_view->load(homePage());
+}
+
+void WebEngineBrowser::goSearch()
+{
+    m_view->load(searchPage());
+}
+
+void WebEngineBrowser::refresh()
+{
+    m_view->reload();
+}
+
+void WebEngineBrowser::stop()
+{
+    m_view->stop();
+}
+
+bool WebEngineBrowser::busy() const
+{
+    return m_view->page()->isLoading();
+}
+
+QString WebEngineBrowser::locationName() const
+{
+    return m_view->title();
+}
+
+QString WebEngineBrowser::locationUrl() const
+{
+    return m_view->url().toString();
+}
+
+std::optional<QString> WebEngineBrowser::bodyInnerHtml()
+{
+    const QVariant body = evaluate(QLatin1String(BodyScript));
+    if (body.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return body.toString();
+}
+
+QStringList WebEngineBrowser::links()
+{
+    QStringList result;
+    const QVariantList found = evaluate(QLatin1String(LinksScript)).toList();
+    for (const QVariant &address : found)
+        result.append(address.toString());
+    return result;
+}
+
+void WebEngineBrowser::onLoadFinished()
+{
+    emit navigateComplete2(locationUrl());
+    emit downloadComplete();
+    reportFrames(m_loadCount);
+}
+
+void WebEngineBrowser::reportFrames(quint64 load)
+{
+    QPointer<WebEngineBrowser> self(this);
+    m_view->page()->runJavaScript(QLatin1String(FramesScript), QWebEngineScript::ApplicationWorld,
+                                  [self, load](const QVariant &frames) {
+                                      if (!self || self->m_loadCount != load)
+                                          return;
+                                      const QVariantList addresses = frames.toList();
+                                      for (const QVariant &address : addresses) {
+                                          if (!self || self->m_loadCount != load)
+                                              return;
+                                          emit self->navigateComplete2(address.toString());
+                                      }
+                                  });
+}
+
+QVariant WebEngineBrowser::evaluate(const QString &script)
+{
+    // The answer may come after this function gave up waiting, so it goes
+    // to shared state rather than to locals.
+    struct Pending
+    {
+        QEventLoop loop;
+        QVariant answer;
+        bool answered = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    std::weak_ptr<Pending> waiting = pending;
+    m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [waiting](const QVariant &answer) {
+        if (auto state = waiting.lock()) {
+            state->answer = answer;
+            state->answered = true;
+            state->loop.quit();
+        }
+    });
+    if (!pending->answered) {
+        QTimer::singleShot(ScriptTimeoutMs, &pending->loop, &QEventLoop::quit);
+        // Painting goes on; clicks and keys wait, so no command can start
+        // (or close this window) in the middle of another.
+        pending->loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return pending->answered ? pending->answer : QVariant();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/WebBrowserControl.h"
+
+#include <QUrl>
+
+class QWebEngineView;
+
+// The page view over Qt WebEngine. The first instance starts the WebEngine
+// processes, so nothing creates one before a browser window opens.
+//
+// navigateComplete2 comes once for the page when it has loaded and then once
+// for every frame inside it; downloadComplete follows the page's own
+// navigateComplete2, also when the load failed or was stopped.
+class WebEngineBrowser : public WebBrowserControl
+{
+    Q_OBJECT
+
+public:
+    static constexpr auto SettingsApplication = "Tarvelin";
+    static constexpr auto SettingsSection = "Web Browser";
+    static constexpr auto HomePageKey = "HomePage";
+    static constexpr auto SearchPageKey = "SearchPage";
+    static constexpr auto DefaultHomePage = "qrc:/browser/start.html";
+    static constexpr auto DefaultSearchPage = "qrc:/browser/search.html";
+    // Longest wait for the page to answer a question about its document.
+    static constexpr int ScriptTimeoutMs = 5000;
+
+    explicit WebEngineBrowser(QWidget *parent = nullptr);
+
+    void navigate(const QString &address) override;
+    bool goBack() override;
+    bool goForward() override;
+    void goHome() override;
+    void goSearch() override;
+    void refresh() override;
+    void stop() override;
+
+    bool busy() const override;
+    QString locationName() const override;
+    QString locationUrl() const override;
+
+    std::optional<QString> bodyInnerHtml() override;
+    QStringList links() override;
+
+    QWebEngineView *view() const { return m_view; }
+
+    // An address as typed in an address bar, or a local path, as a URL.
+    static QUrl urlFromAddress(const QString &address);
+    // The configured home and search pages, or the pages shipped with the program.
+    static QUrl homePage();
+    static QUrl searchPage();
+
+private:
+    void onLoadFinished();
+    void reportFrames(quint64 load);
+    // Runs a script on the current document and waits for its answer while
+    // the window keeps painting; an invalid value on timeout.
+    QVariant evaluate(const QString &script);
+
+    QWebEngineView *m_view;
+    // Counts loads, so that an answer about an older document is dropped.
+    quint64 m_loadCount = 0;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace TestSupport {
+
+// A small HTTP/1.0 server on 127.0.0.1 for tests: fixed pages by path, a
+// 404 for anything else, and paths that take the request and never answer.
+class LocalHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LocalHttpServer(QObject *parent = nullptr);
+
+    bool listen();
+    QUrl url(const QString &path) const;
+
+    void addPage(const QString &path, const QByteArray &body,
+                 const QByteArray &contentType = "text/html; charset=utf-8");
+    void addSilentPath(const QString &path);
+    int requestCount(const QString &path) const { return m_requests.value(path); }
+
+signals:
+    void requestReceived(const QString &path);
+
+private:
+    struct Page
+    {
+        QByteArray contentType;
+        QByteArray body;
+    };
+
+    void serve(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QHash<QString, Page> m_pages;
+    QSet<QString> m_silent;
+    QHash<QString, int> m_requests;
+};
+
+} // namespace TestSupport
