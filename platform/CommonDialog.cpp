@@ -23,7 +23,10 @@ QStringList CommonDialog::nameFilters(const QString &filter)
         patterns.replace(u';', u' ');
         // "*.*" means every file, also those without an extension.
         patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-        result.append(parts.at(i) + QStringLiteral(" (") + patterns + u')');
+        const QString description = parts.at(i);
+        const QString listed = QStringLiteral(" (") + patterns + u')';
+        // A description that already shows its patterns is taken as it is.
+        result.append(description.endsWith(listed) ? description : description + listed);
     }
     return result;
 }
@@ -34,6 +37,7 @@ bool CommonDialog::showFileDialog(bool save)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & FileOverwritePrompt));
     const QStringList filters = nameFilters(m_filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

@@ -18,6 +18,10 @@ class CommonDialog : public QObject
     Q_OBJECT
 
 public:
+    // File dialog flag: ask before a save replaces an existing file.
+    enum FileFlag {
+        FileOverwritePrompt = 0x2,
+    };
     // Print dialog flags as callers pass them.
     enum PrintFlag {
         PrintSelection = 0x1,

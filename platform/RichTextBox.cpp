@@ -41,8 +41,18 @@ RichTextBox::RichTextBox(QWidget *parent)
 
 QString RichTextBox::text() const
 {
-    QString plain = toPlainText();
-    plain.replace(u'\n', QStringLiteral("\r\n"));
+    // The raw text keeps no-break spaces and line separators that
+    // toPlainText() would turn into ordinary spaces and line breaks; only
+    // paragraph and frame boundaries become line breaks.
+    const QString raw = document()->toRawText();
+    QString plain;
+    plain.reserve(raw.size());
+    for (const QChar c : raw) {
+        if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            plain += QStringLiteral("\r\n");
+        else
+            plain += c;
+    }
     return plain;
 }
 
