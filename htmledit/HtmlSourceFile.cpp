@@ -52,7 +52,8 @@ QString HtmlSourceFile::decodeWindows1252(const QByteArray &bytes)
 QString HtmlSourceFile::decode(const QByteArray &bytes)
 {
     // A byte order mark stays in the text, so that saving writes it back.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut off at the end of the file is an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
