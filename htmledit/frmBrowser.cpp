@@ -8,6 +8,7 @@
 #include "platform/WebEngineBrowser.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -101,7 +102,7 @@ void frmBrowser::createAddressBox()
     Forms::place(m_cboAddress, 45, 300, 3795, 315);
     // A change of the chosen entry is the box's click, whoever made it.
     connect(m_cboAddress, &QComboBox::currentIndexChanged, this, &frmBrowser::addressClick);
-    connect(m_cboAddress->lineEdit(), &QLineEdit::returnPressed, this, &frmBrowser::addressClick);
+    m_cboAddress->lineEdit()->installEventFilter(this);
 
     m_lblAddress = new QLabel(QStringLiteral("&Dirección:"), m_picAddress);
     m_lblAddress->setObjectName(QStringLiteral("lblAddress"));
@@ -126,12 +127,10 @@ void frmBrowser::createToolBar()
             button->setToolTip(QString::fromUtf8(entry.tooltip));
         }
     }
-    // The two mail buttons carry no image; they keep the size of the others.
+    // The two mail buttons carry no image; all buttons share one size.
     const QSize buttonSize = m_tbToolBar->widgetForAction(m_tbToolBar->actions().constFirst())->sizeHint();
-    for (QAction *button : m_tbToolBar->actions()) {
-        if (button->icon().isNull())
-            m_tbToolBar->widgetForAction(button)->setFixedSize(buttonSize);
-    }
+    for (QAction *button : m_tbToolBar->actions())
+        m_tbToolBar->widgetForAction(button)->setFixedSize(buttonSize);
     connect(m_tbToolBar, &QToolBar::actionTriggered, this,
             [this](QAction *button) { buttonClick(button->objectName()); });
 }
@@ -145,7 +144,11 @@ void frmBrowser::load()
     if (m_startingAddress.isEmpty())
         return;
     m_cboAddress->setEditText(m_startingAddress);
-    m_cboAddress->addItem(m_cboAddress->currentText());
+    {
+        // Adding the first entry selects it; that is no click on the list.
+        const QSignalBlocker quiet(m_cboAddress);
+        m_cboAddress->addItem(m_cboAddress->currentText());
+    }
     startBusyTimer();
     m_brwWebBrowser->navigate(m_startingAddress);
 }
@@ -175,6 +178,18 @@ void frmBrowser::layoutControls()
     const int viewHeight = innerHeight - (AddressTop + AddressHeight) - Margin;
     if (viewHeight >= 0)
         m_brwWebBrowser->resize(m_brwWebBrowser->width(), Units::toPixels(viewHeight));
+}
+
+bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            addressClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmBrowser::addressClick()
