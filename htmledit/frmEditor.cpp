@@ -171,7 +171,12 @@ void frmEditor::saveFile()
 void frmEditor::preview()
 {
     const QString path = previewFilePath();
-    const QString error = HtmlSourceFile::write(path, HtmlSourceFile::format(m_richTextBox1->text(), m_lineEnd));
+    // The byte order mark tells the browser that the page is UTF-8, whatever
+    // the page itself declares.
+    QString text = m_richTextBox1->text();
+    if (!text.startsWith(QChar::ByteOrderMark))
+        text.prepend(QChar::ByteOrderMark);
+    const QString error = HtmlSourceFile::write(path, HtmlSourceFile::format(text, m_lineEnd));
     if (!error.isEmpty()) {
         showFailure(QStringLiteral("No se pudo escribir la vista previa:"), path, error);
         return;
