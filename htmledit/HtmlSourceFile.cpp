@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five bytes that
@@ -106,6 +108,14 @@ QByteArray HtmlSourceFile::format(const QString &editorText, const QString &line
         text.replace(QLatin1String(CrLf), lineEnd);
     text += lineEnd;
     return text.toUtf8();
+}
+
+QByteArray HtmlSourceFile::formatForBrowser(const QString &editorText, const QString &lineEnd)
+{
+    const bool ascii = std::all_of(editorText.cbegin(), editorText.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii || editorText.startsWith(QChar::ByteOrderMark))
+        return format(editorText, lineEnd);
+    return format(QChar(QChar::ByteOrderMark) + editorText, lineEnd);
 }
 
 HtmlSourceFile::ReadResult HtmlSourceFile::read(const QString &path)

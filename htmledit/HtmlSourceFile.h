@@ -42,6 +42,10 @@ public:
     static std::optional<Content> parse(const QByteArray &bytes);
     // Each of the editor's lines (joined by CR LF) followed by lineEnd, as UTF-8.
     static QByteArray format(const QString &editorText, const QString &lineEnd = QLatin1String(CrLf));
+    // As format(), with a byte order mark in front when the text goes beyond
+    // ASCII: a browser takes a local page that names no character set for
+    // Windows-1252, and the mark makes it read UTF-8.
+    static QByteArray formatForBrowser(const QString &editorText, const QString &lineEnd);
 
     static ReadResult read(const QString &path);
     // Replaces the file through a temporary file beside it, so a failed write

@@ -8,8 +8,8 @@
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
 #include "platform/StatusBarPanels.h"
-#include "platform/WebBrowserControl.h"
 #include "platform/Units.h"
+#include "platform/WebBrowserControl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+
 
 namespace {
 
@@ -171,12 +172,7 @@ void frmEditor::saveFile()
 void frmEditor::preview()
 {
     const QString path = previewFilePath();
-    // The byte order mark tells the browser that the page is UTF-8, whatever
-    // the page itself declares.
-    QString text = m_richTextBox1->text();
-    if (!text.startsWith(QChar::ByteOrderMark))
-        text.prepend(QChar::ByteOrderMark);
-    const QString error = HtmlSourceFile::write(path, HtmlSourceFile::format(text, m_lineEnd));
+    const QString error = HtmlSourceFile::write(path, HtmlSourceFile::formatForBrowser(m_richTextBox1->text(), m_lineEnd));
     if (!error.isEmpty()) {
         showFailure(QStringLiteral("No se pudo escribir la vista previa:"), path, error);
         return;

@@ -60,6 +60,7 @@ private slots:
     void editorBesidePreview();
 
 private:
+    static void removePreviewFile();
     frmBrowser *openBrowser() const;
     int browserCount() const;
     void preview() const { QTest::mouseClick(m_editor->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton); }
@@ -70,10 +71,19 @@ private:
     QPointer<frmEditor> m_editor;
 };
 
+void tst_HtmlPreview::removePreviewFile()
+{
+    const QString path = frmEditor::previewFilePath();
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
 void tst_HtmlPreview::init()
 {
+    removePreviewFile();
     m_config = std::make_unique<TestSupport::ScopedConfigHome>();
-    QVERIFY(!QFileInfo::exists(frmEditor::previewFilePath()));
     m_main = new frmMain;
     m_main->resize(1200, 800);
     m_main->show();
@@ -86,11 +96,7 @@ void tst_HtmlPreview::cleanup()
 {
     delete m_main;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QString path = frmEditor::previewFilePath();
-    if (QFileInfo(path).isDir())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
+    removePreviewFile();
     m_config.reset();
 }
 
@@ -114,8 +120,7 @@ int tst_HtmlPreview::browserCount() const
 void tst_HtmlPreview::previewShowsTheTemplatePage()
 {
     preview();
-    QCOMPARE(readAll(frmEditor::previewFilePath()),
-             "\xef\xbb\xbf" + (HtmlSourceFile::templateText() + "\r\n").toUtf8());
+    QCOMPARE(readAll(frmEditor::previewFilePath()), (HtmlSourceFile::templateText() + "\r\n").toUtf8());
 
     frmBrowser *browser = openBrowser();
     QVERIFY(browser);
@@ -140,8 +145,11 @@ void tst_HtmlPreview::previewReusesOneWindow()
     QVERIFY(first);
     QTRY_COMPARE_WITH_TIMEOUT(first->windowTitle(), QStringLiteral("Web Page"), PageTimeoutMs);
 
-    m_editor->richTextBox()->setText(QStringLiteral("<HTML><HEAD><TITLE>Segunda</TITLE></HEAD><BODY>año</BODY></HTML>"));
+    const QString page = QStringLiteral("<HTML><HEAD><TITLE>Segunda</TITLE></HEAD><BODY>año</BODY></HTML>");
+    m_editor->richTextBox()->setText(page);
     preview();
+    // Text beyond ASCII goes out as UTF-8 behind a byte order mark.
+    QCOMPARE(readAll(frmEditor::previewFilePath()), "\xef\xbb\xbf" + page.toUtf8() + "\r\n");
     QCOMPARE(openBrowser(), first.data());
     QCOMPARE(browserCount(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(first->windowTitle(), QStringLiteral("Segunda"), PageTimeoutMs);

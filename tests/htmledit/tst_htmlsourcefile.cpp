@@ -17,6 +17,8 @@ private slots:
     void parse();
     void format_data();
     void format();
+    void formatForBrowser_data();
+    void formatForBrowser();
     void readAndWriteFiles();
     void failures_data();
     void failures();
@@ -118,6 +120,23 @@ void tst_HtmlSourceFile::format()
     QFETCH(QString, lineEnd);
     QFETCH(QByteArray, bytes);
     QCOMPARE(HtmlSourceFile::format(editorText, lineEnd), bytes);
+}
+
+void tst_HtmlSourceFile::formatForBrowser_data()
+{
+    QTest::addColumn<QString>("editorText");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("ascii as it is") << "<P>x</P>\r\n" << QByteArray("<P>x</P>\r\n\r\n");
+    QTest::newRow("accents marked") << "<P>año</P>" << QByteArray("\xef\xbb\xbf<P>a\xc3\xb1o</P>\r\n");
+    QTest::newRow("marked once") << "\ufeff<P>año</P>" << QByteArray("\xef\xbb\xbf<P>a\xc3\xb1o</P>\r\n");
+}
+
+void tst_HtmlSourceFile::formatForBrowser()
+{
+    QFETCH(QString, editorText);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(HtmlSourceFile::formatForBrowser(editorText, QStringLiteral("\r\n")), bytes);
 }
 
 void tst_HtmlSourceFile::readAndWriteFiles()
