@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/ChildMenuBar.h"
+#include "browser/frmWebBrowser.h"
 #include "editor/DocumentCommands.h"
 #include "editor/frmDocument.h"
 #include "platform/CommonDialog.h"
@@ -188,6 +189,7 @@ void frmMain::createMenus()
     connect(item("mnuWindowCascade"), &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
     connect(item("mnuWindowTileHorizontal"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
     connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
+    connect(item("mnuExtraWebBrowser"), &QAction::triggered, this, &frmWebBrowser::openNew);
 
     updateMenuBar();
 }
