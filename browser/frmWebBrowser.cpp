@@ -2,12 +2,16 @@
 
 #include "app/frmMain.h"
 #include "browser/BrowserCommand.h"
+#include "browser/BackgroundColor.h"
 #include "browser/BrowserLayout.h"
+#include "browser/FavoritesFile.h"
 #include "browser/RecentUrls.h"
+#include "browser/SearchEngines.h"
 #include "platform/AppPaths.h"
 #include "platform/CommonDialog.h"
 #include "platform/DefaultPrinter.h"
 #include "platform/Forms.h"
+#include "platform/MailClient.h"
 #include "platform/MousePointer.h"
 #include "platform/NetworkTransfer.h"
 #include "platform/RichTextBox.h"
@@ -15,8 +19,10 @@
 #include "platform/WebEngineBrowser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +212,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
     Forms::resizeTwips(this, 11880, 6315);
     Forms::setBackground(this, palette().color(QPalette::Inactive, QPalette::Mid));
 
+    m_favoritesPath = AppPaths::besideProgram(QStringLiteral("Favorites.txt"));
     createControls();
     createMenus();
     connectMenus();
@@ -315,7 +322,7 @@ void frmWebBrowser::createFavouritesStrip()
     m_picFavouritesListContainer = pictureBox(this, QStringLiteral("picFavouritesListContainer"));
     QWidget *strip = m_picFavouritesListContainer;
 
-    const auto pictureButton = [strip](int index, int left, const char *name, double points, const char *tooltip) {
+    const auto pictureButton = [this, strip](int index, int left, const char *name, double points, const char *tooltip) {
         QWidget *holder = pictureBox(strip, QStringLiteral("pic1(%1)").arg(index));
         Forms::place(holder, left, 60, 285, 345);
         auto *button = new QPushButton(holder);
@@ -328,6 +335,7 @@ void frmWebBrowser::createFavouritesStrip()
         button->setPalette(pal);
         Forms::place(button, 0, 0, 225, 285);
         button->setIconSize(QSize(button->width() - 2, button->width() - 2));
+        connect(button, &QPushButton::clicked, this, [this, name] { favoriteButtonClicked(name); });
         return holder;
     };
     pictureButton(3, 2640, "cmdExitFavoritesList", 8.25, "Salir de la lista de Favoritos");
@@ -413,7 +421,12 @@ void frmWebBrowser::connectMenus()
     for (int i = 0; i < RecentUrls::Size; ++i)
         connect(historyItem(i), &QAction::triggered, this, [this, i] { chooseRecentUrl(i); });
 
+    for (const SearchEngine &engine : SearchEngines::all()) {
+        const QString name = QLatin1String(engine.itemName);
+        connect(item(engine.itemName), &QAction::triggered, this, [this, name] { searchWith(name); });
+    }
     connect(item("mnuFileOpen"), &QAction::triggered, this, &frmWebBrowser::openHtmlFile);
+    connect(item("mnuFileChange"), &QAction::triggered, this, &frmWebBrowser::changeBackgroundColor);
     connect(item("mnuLinksDisplayCurrHTMLDoc"), &QAction::triggered, this, &frmWebBrowser::showCurrentHtml);
     connect(item("mnuLinksListLinks"), &QAction::triggered, this, &frmWebBrowser::listLinks);
     connect(item("mnuLinksDisplayLinkHTMLDoc"), &QAction::triggered, this, &frmWebBrowser::showLinkHtml);
@@ -425,7 +438,6 @@ void frmWebBrowser::connectMenus()
 void frmWebBrowser::load()
 {
     item("mnuOptionsToolbar")->setChecked(true);
-    m_favoritesPath = AppPaths::besideProgram(QStringLiteral("Favorites.txt"));
     QFile favourites(m_favoritesPath);
     if (favourites.open(QIODevice::ReadWrite))
         favourites.close();
@@ -524,6 +536,20 @@ bool frmWebBrowser::eventFilter(QObject *watched, QEvent *event)
 
 void frmWebBrowser::onActivated()
 {
+    loadFavorites();
+}
+
+void frmWebBrowser::favoriteButtonClicked(const char *name)
+{
+    const QLatin1String button(name);
+    if (button == QLatin1String("cmdAddFavorite"))
+        addFavorite();
+    else if (button == QLatin1String("cmdDeleteFavorite"))
+        deleteFavorite();
+    else if (button == QLatin1String("cmdSelectFavorite"))
+        selectFavorite();
+    else
+        exitFavoritesList();
 }
 
 void frmWebBrowser::dispatch(const QString &key)
@@ -571,8 +597,14 @@ void frmWebBrowser::dispatch(const QString &key)
         restoreBrowserView();
         break;
     case BrowserCommand::Inbox:
+        openMailFolder(QStringLiteral("Inbox"));
+        break;
     case BrowserCommand::Outbox:
+        openMailFolder(QStringLiteral("Outbox"));
+        break;
     case BrowserCommand::Contacts:
+        openMailFolder(QStringLiteral("Contacts"));
+        break;
     case BrowserCommand::None:
         break;
     }
@@ -809,4 +841,113 @@ void frmWebBrowser::openHtmlFile()
     m_cmdOpen->setFilter(QStringLiteral("Html Files (*.html)|*.html;*.htm|"));
     if (m_cmdOpen->showOpen() && !m_cmdOpen->fileName().isEmpty())
         m_ctlWebBrowser->navigate(m_cmdOpen->fileName());
+}
+
+void frmWebBrowser::loadFavorites()
+{
+    m_cboFavoritesList->clear();
+    m_cboFavoritesList->addItems(FavoritesFile::read(m_favoritesPath).value_or(QStringList()));
+    if (m_cboFavoritesList->count() > 0)
+        m_cboFavoritesList->setCurrentIndex(0);
+}
+
+QStringList frmWebBrowser::favoriteEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < m_cboFavoritesList->count(); ++i)
+        entries.append(m_cboFavoritesList->itemText(i));
+    return entries;
+}
+
+void frmWebBrowser::addFavorite()
+{
+    MousePointer::showBusy();
+    m_text1->clear();
+    const FavoritesFile::AddResult result =
+        FavoritesFile::add(m_favoritesPath, m_cboAddress->currentText(), favoriteEntries());
+    MousePointer::showNormal();
+    switch (result) {
+    case FavoritesFile::AddResult::AlreadyListed:
+        showMessage(QStringLiteral("La Lista de Favoritos ya tiene esta dirección"));
+        return;
+    case FavoritesFile::AddResult::Failed:
+        showMessage(QStringLiteral("No se pudo guardar la Lista de Favoritos en %1").arg(m_favoritesPath));
+        return;
+    case FavoritesFile::AddResult::Added:
+        break;
+    }
+    loadFavorites();
+    m_ctlWebBrowser->setFocus();
+}
+
+void frmWebBrowser::deleteFavorite()
+{
+    if (m_cboFavoritesList->count() == 0) {
+        showMessage(QStringLiteral("Aún no hay direcciones en la Lista de Favoritos"));
+        return;
+    }
+    MousePointer::showBusy();
+    m_cboFavoritesList->removeItem(m_cboFavoritesList->currentIndex());
+    QCoreApplication::processEvents();
+    const bool written = FavoritesFile::writeAfterDelete(m_favoritesPath, favoriteEntries());
+    if (m_cboFavoritesList->count() > 0)
+        m_cboFavoritesList->setCurrentIndex(0);
+    m_ctlWebBrowser->setFocus();
+    MousePointer::showNormal();
+    if (!written)
+        showMessage(QStringLiteral("No se pudo guardar la Lista de Favoritos en %1").arg(m_favoritesPath));
+}
+
+void frmWebBrowser::selectFavorite()
+{
+    if (m_cboFavoritesList->count() == 0) {
+        showMessage(QStringLiteral("No entry in Favorites List yet"));
+        return;
+    }
+    m_cboAddress->setEditText(m_cboFavoritesList->currentText());
+    m_cboAddress->setFocus();
+}
+
+void frmWebBrowser::exitFavoritesList()
+{
+    showLinksBar(true);
+    m_ctlWebBrowser->setFocus();
+}
+
+void frmWebBrowser::searchWith(const QString &itemName)
+{
+    const SearchEngine *engine = SearchEngines::byItemName(itemName);
+    if (!engine)
+        return;
+    QString words;
+    if (engine->prompt) {
+        QInputDialog input(this);
+        input.setWindowTitle(QLatin1String(SearchEngines::InputTitle));
+        input.setLabelText(QString::fromUtf8(engine->prompt));
+        input.setTextValue(QString());
+        if (input.exec() == QDialog::Accepted)
+            words = input.textValue();
+    }
+    m_ctlWebBrowser->navigate(engine->address(words));
+}
+
+void frmWebBrowser::openMailFolder(const QString &folder)
+{
+    const QString upper = folder.toUpper();
+    MailClient::Folder target = MailClient::Folder::Inbox;
+    if (upper == QLatin1String("OUTBOX"))
+        target = MailClient::Folder::Outbox;
+    else if (upper == QLatin1String("CONTACTS"))
+        target = MailClient::Folder::Contacts;
+    if (const std::optional<MailClient::Failure> failure = MailClient::openFolder(target))
+        errMsgProc(QStringLiteral("OutlookLogon"), {failure->number, failure->description});
+}
+
+void frmWebBrowser::changeBackgroundColor()
+{
+    if (!m_cmdOpen->showColor())
+        return;
+    const QColor color = m_cmdOpen->color();
+    Forms::setBackground(this, color);
+    BackgroundColor::save(AppPaths::besideProgram(QLatin1String(BackgroundColor::FileName)), color);
 }

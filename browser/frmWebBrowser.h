@@ -100,6 +100,20 @@ private:
     void saveHtml();
     void openHtmlFile();
 
+    // Favourites
+    void loadFavorites();
+    QStringList favoriteEntries() const;
+    void addFavorite();
+    void deleteFavorite();
+    void selectFavorite();
+    void exitFavoritesList();
+    void favoriteButtonClicked(const char *name);
+
+    // Search engines, mail and colour
+    void searchWith(const QString &itemName);
+    void openMailFolder(const QString &folder);
+    void changeBackgroundColor();
+
     QString m_favoritesPath;
     bool m_lastAddressWasNew = false;
     CommonDialog *m_cmdOpen;

@@ -9,31 +9,27 @@ namespace DefaultPrinter {
 
 namespace {
 
-QString &outputFile()
+Factory &replacement()
 {
-    static QString path;
-    return path;
+    static Factory factory;
+    return factory;
 }
 
 } // namespace
 
 std::unique_ptr<QPrinter> create()
 {
-    if (!outputFile().isEmpty()) {
-        auto printer = std::make_unique<QPrinter>();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(outputFile());
-        return printer;
-    }
+    if (replacement())
+        return replacement()();
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return nullptr;
     return std::make_unique<QPrinter>(info);
 }
 
-void setOutputFile(const QString &pdfPath)
+void setFactory(Factory factory)
 {
-    outputFile() = pdfPath;
+    replacement() = std::move(factory);
 }
 
 QString printSelection(const QTextEdit *text, QPrinter *printer)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -10,11 +11,13 @@ class QTextEdit;
 // Printing without a dialog, on the system's default printer.
 namespace DefaultPrinter {
 
-// The default printer, or nullptr when the system has none. After
-// setOutputFile() it is a PDF printer writing to that file instead.
+using Factory = std::function<std::unique_ptr<QPrinter>()>;
+
+// The default printer, or nullptr when the system has none.
 std::unique_ptr<QPrinter> create();
-// Sends later prints to a PDF file (for tests); an empty path undoes it.
-void setOutputFile(const QString &pdfPath);
+// Tests put another printer (a PDF file, or none) in its place; an empty
+// factory restores the system's.
+void setFactory(Factory factory);
 
 // Prints the selected text, or all of it when nothing is selected, as one
 // print job. Empty on success, else why it failed.
