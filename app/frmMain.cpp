@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/ChildMenuBar.h"
+#include "browser/frmWebBrowser.h"
 #include "editor/DocumentCommands.h"
 #include "editor/frmDocument.h"
 #include "htmledit/frmEditor.h"
@@ -189,6 +190,7 @@ void frmMain::createMenus()
     connect(item("mnuWindowCascade"), &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
     connect(item("mnuWindowTileHorizontal"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
     connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
+    connect(item("mnuExtraWebBrowser"), &QAction::triggered, this, &frmWebBrowser::openNew);
     connect(item("mnuExtraEditor"), &QAction::triggered, this, [] { frmEditor::showInstance(); });
 
     updateMenuBar();

@@ -262,7 +262,7 @@ void frmBrowser::openOutlookFolder(const QString &folderName)
     // Without a mail program nothing is shown and nothing is said.
     const QString name = folderName.toUpper();
     if (name == QLatin1String("INBOX"))
-        MailClient::instance().displayDefaultFolder(MailClient::Inbox);
+        MailClient::openFolder(MailClient::Folder::Inbox);
     else if (name == QLatin1String("OUTBOX"))
-        MailClient::instance().displayDefaultFolder(MailClient::Outbox);
+        MailClient::openFolder(MailClient::Folder::Outbox);
 }

@@ -1,26 +1,61 @@
 #include "platform/MailClient.h"
 
+#include "platform/ShellOpen.h"
+
+#include <QStandardPaths>
+
+namespace MailClient {
+
 namespace {
 
-// No mail program is wired in on this desktop yet, so there is no folder to
-// show and every request reports that.
-class AbsentMailClient : public MailClient
+struct KnownProgram
 {
-public:
-    bool displayDefaultFolder(DefaultFolder) override { return false; }
+    const char *name;
+    const char *inbox;
+    const char *outbox;
+    const char *contacts;
 };
 
-MailClient *replacementClient = nullptr;
+// Neither program opens the outbox by itself; both open their mail view.
+const KnownProgram KnownPrograms[] = {
+    {"evolution", "--component=mail", "--component=mail", "--component=contacts"},
+    {"thunderbird", "-mail", "-mail", "-addressbook"},
+};
+
+const char *argumentFor(const KnownProgram &known, Folder folder)
+{
+    switch (folder) {
+    case Folder::Inbox:
+        return known.inbox;
+    case Folder::Outbox:
+        return known.outbox;
+    case Folder::Contacts:
+        return known.contacts;
+    }
+    return known.inbox;
+}
 
 } // namespace
 
-MailClient &MailClient::instance()
+std::optional<Command> commandFor(Folder folder)
 {
-    static AbsentMailClient desktop;
-    return replacementClient ? *replacementClient : desktop;
+    for (const KnownProgram &known : KnownPrograms) {
+        const QString program = QStandardPaths::findExecutable(QLatin1String(known.name));
+        if (!program.isEmpty())
+            return Command{program, {QLatin1String(argumentFor(known, folder))}};
+    }
+    return std::nullopt;
 }
 
-void MailClient::setInstance(MailClient *replacement)
+std::optional<Failure> openFolder(Folder folder)
 {
-    replacementClient = replacement;
+    const std::optional<Command> command = commandFor(folder);
+    if (!command)
+        return Failure{NoMailProgram,
+                       QStringLiteral("No se encontró ningún programa de correo (Evolution o Thunderbird)")};
+    if (!ShellOpen::instance().startProgram(command->program, command->arguments))
+        return Failure{NoMailProgram, QStringLiteral("No se pudo iniciar %1").arg(command->program)};
+    return std::nullopt;
 }
+
+} // namespace MailClient

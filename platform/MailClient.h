@@ -1,24 +1,37 @@
 #pragma once
 
-// The desktop's mail program, reached for showing one of its standard
-// folders in a window of its own. Tests replace the instance to see what
-// would have been shown.
-class MailClient
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Opens a folder of the user's mail program. Linux has no common mail
+// automation, so a known mail program found on the PATH is started
+// directly (never through a shell) with fixed arguments for the folder.
+namespace MailClient {
+
+enum class Folder { Inbox, Outbox, Contacts };
+
+struct Command
 {
-public:
-    // Folder numbers as the mail program's automation interface knows them.
-    enum DefaultFolder {
-        Outbox = 4,
-        Inbox = 6,
-        Contacts = 10,
-    };
-
-    virtual ~MailClient() = default;
-
-    // False when there is no mail program or it could not show the folder.
-    virtual bool displayDefaultFolder(DefaultFolder folder) = 0;
-
-    static MailClient &instance();
-    // Installs a replacement (not owned); nullptr restores the desktop's.
-    static void setInstance(MailClient *replacement);
+    QString program;
+    QStringList arguments;
 };
+
+struct Failure
+{
+    int number;
+    QString description;
+};
+
+// The number reported when no mail program can be started.
+constexpr int NoMailProgram = 429;
+
+// What would be started for the folder; nothing when no known mail
+// program is installed.
+std::optional<Command> commandFor(Folder folder);
+
+// Starts the mail program on the folder; the failure when it could not.
+std::optional<Failure> openFolder(Folder folder);
+
+} // namespace MailClient

@@ -1,11 +1,14 @@
 #include "htmledit/frmBrowser.h"
-#include "platform/MailClient.h"
+#include "platform/ShellOpen.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -54,15 +57,17 @@ private:
     }
 };
 
-class RecordingMailClient : public MailClient
+// Records the programs the mail buttons would start.
+class RecordingShell : public ShellOpen
 {
 public:
-    bool displayDefaultFolder(DefaultFolder folder) override
+    bool open(const QString &, const QString &) override { return false; }
+    bool startProgram(const QString &program, const QStringList &arguments, const QString &) override
     {
-        shown.append(folder);
-        return false;
+        started.append(QFileInfo(program).fileName() + u' ' + arguments.join(u' '));
+        return true;
     }
-    QList<int> shown;
+    QStringList started;
 };
 
 QStringList listEntries(QComboBox *box)
@@ -96,6 +101,7 @@ private slots:
     void busyCaptionWhileLoading();
     void stopTurnsTheTimerOff();
     void mailButtonsWithoutMailProgram();
+    void mailButtonsOpenTheMailProgram();
     void resizeLayout_data();
     void resizeLayout();
 
@@ -110,7 +116,10 @@ private:
 
     FakePageView *m_view = nullptr;
     QPointer<frmBrowser> m_form;
-    RecordingMailClient m_mail;
+    RecordingShell m_shell;
+    // The only folder on the PATH while a test runs: no mail program unless a test puts one there.
+    std::unique_ptr<QTemporaryDir> m_bin;
+    QByteArray m_path;
 };
 
 void tst_frmBrowser::init()
@@ -118,13 +127,18 @@ void tst_frmBrowser::init()
     m_view = new FakePageView;
     m_form = new frmBrowser(m_view);
     m_form->load();
-    MailClient::setInstance(&m_mail);
-    m_mail.shown.clear();
+    m_bin = std::make_unique<QTemporaryDir>();
+    m_path = qgetenv("PATH");
+    qputenv("PATH", m_bin->path().toUtf8());
+    m_shell.started.clear();
+    ShellOpen::setInstance(&m_shell);
 }
 
 void tst_frmBrowser::cleanup()
 {
-    MailClient::setInstance(nullptr);
+    ShellOpen::setInstance(nullptr);
+    qputenv("PATH", m_path);
+    m_bin.reset();
     delete m_form;
 }
 
@@ -312,24 +326,32 @@ void tst_frmBrowser::stopTurnsTheTimerOff()
 void tst_frmBrowser::mailButtonsWithoutMailProgram()
 {
     visit(QStringLiteral("file:///p/a"), QStringLiteral("Primera"));
-
-    for (const QString &key : {QStringLiteral("tbrInbox"), QStringLiteral("tbrOutbox")})
-        toolbarButton(key)->trigger();
-    m_form->buttonClick(QStringLiteral("TBRINBOX"));
-    m_form->openOutlookFolder(QStringLiteral("Contacts"));
-    QCOMPARE(m_mail.shown, (QList<int>{MailClient::Inbox, MailClient::Outbox, MailClient::Inbox}));
+    toolbarButton(QStringLiteral("tbrInbox"))->trigger();
+    toolbarButton(QStringLiteral("tbrOutbox"))->trigger();
 
     QTRY_VERIFY(!timer()->isActive());
     QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_shell.started, QStringList());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Primera"));
+    QCOMPARE(addressBox()->currentText(), QStringLiteral("file:///p/a"));
     QCOMPARE(listEntries(addressBox()), QStringList{QStringLiteral("file:///p/a")});
     QCOMPARE(m_view->calls, QStringList());
+}
 
-    // The desktop's own client finds no mail program either; nothing is said.
-    MailClient::setInstance(nullptr);
+void tst_frmBrowser::mailButtonsOpenTheMailProgram()
+{
+    QFile program(m_bin->filePath(QStringLiteral("thunderbird")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.close();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+
     toolbarButton(QStringLiteral("tbrInbox"))->trigger();
+    toolbarButton(QStringLiteral("tbrOutbox"))->trigger();
+    m_form->buttonClick(QStringLiteral("TBROUTBOX"));
+    m_form->openOutlookFolder(QStringLiteral("Contacts"));
+    m_form->openOutlookFolder(QStringLiteral("inbox"));
+    QCOMPARE(m_shell.started, QStringList(4, QStringLiteral("thunderbird -mail")));
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Primera"));
 }
 
 void tst_frmBrowser::resizeLayout_data()

@@ -1,0 +1,136 @@
+#include "browser/FavoritesFile.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace FavoritesFile {
+
+namespace {
+
+const QLatin1String LineEnd("\r\n");
+
+bool writeText(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+QString sortedContent(const QString &text)
+{
+    QStringList entries;
+    for (const QString &line : splitLines(text))
+        entries.append(line.trimmed());
+    sortStrings(entries);
+    QString sorted;
+    for (const QString &entry : std::as_const(entries)) {
+        if (!entry.isEmpty())
+            sorted += entry + LineEnd;
+    }
+    return sorted;
+}
+
+} // namespace
+
+std::optional<QString> readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder windows1252("windows-1252");
+    return windows1252.isValid() ? windows1252.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            lines.append(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+std::optional<QStringList> read(const QString &path)
+{
+    const std::optional<QString> text = readText(path);
+    if (!text)
+        return std::nullopt;
+    QStringList entries;
+    for (const QString &line : splitLines(*text)) {
+        if (!line.trimmed().isEmpty())
+            entries.append(line);
+    }
+    return entries;
+}
+
+bool contains(const QStringList &entries, const QString &address)
+{
+    for (const QString &entry : entries) {
+        if (entry.trimmed() == address)
+            return true;
+    }
+    return false;
+}
+
+AddResult add(const QString &path, const QString &address, const QStringList &listed)
+{
+    const std::optional<QString> text = readText(path);
+    if (!text)
+        return AddResult::Failed;
+    QString content = address.trimmed();
+    if (!text->isEmpty()) {
+        if (!listed.isEmpty() && contains(listed, address))
+            return AddResult::AlreadyListed;
+        content = *text + LineEnd + content;
+    }
+    return writeText(path, sortedContent(content)) ? AddResult::Added : AddResult::Failed;
+}
+
+bool writeAfterDelete(const QString &path, const QStringList &entries)
+{
+    QString content;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        content += entries.at(i) + LineEnd;
+        if (i < entries.size() - 1)
+            content += u'\r' + LineEnd;
+    }
+    return writeText(path, content);
+}
+
+void sortStrings(QStringList &entries)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+        qsizetype smallest = i;
+        for (qsizetype k = i + 1; k < entries.size(); ++k) {
+            if (collator.compare(entries.at(k), entries.at(smallest)) < 0)
+                smallest = k;
+        }
+        entries.swapItemsAt(i, smallest);
+    }
+}
+
+} // namespace FavoritesFile

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QTextEdit;
+
+// Printing without a dialog, on the system's default printer.
+namespace DefaultPrinter {
+
+using Factory = std::function<std::unique_ptr<QPrinter>()>;
+
+// The default printer, or nullptr when the system has none.
+std::unique_ptr<QPrinter> create();
+// Tests put another printer (a PDF file, or none) in its place; an empty
+// factory restores the system's.
+void setFactory(Factory factory);
+
+// Prints the selected text, or all of it when nothing is selected, as one
+// print job. Empty on success, else why it failed.
+QString printSelection(const QTextEdit *text, QPrinter *printer);
+
+} // namespace DefaultPrinter

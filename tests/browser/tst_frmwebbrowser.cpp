@@ -1,0 +1,599 @@
+#include "app/frmMain.h"
+#include "browser/RecentUrls.h"
+#include "browser/frmWebBrowser.h"
+#include "platform/AppPaths.h"
+#include "platform/Units.h"
+#include "platform/WebEngineBrowser.h"
+#include "support/EventWait.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineView>
+
+using TestSupport::LocalHttpServer;
+using TestSupport::waitUntil;
+
+namespace {
+
+// Answers every message box that opens while it lives and keeps
+// "title|text|icon" of each, in order.
+class MessageRecorder : public QObject
+{
+public:
+    MessageRecorder()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == m_answered)
+                return;
+            m_answered = box;
+            seen.append(box->windowTitle() + u'|' + box->text() + u'|' + QString::number(box->icon()));
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_poll.start(10);
+    }
+
+    QStringList seen;
+
+private:
+    QTimer m_poll;
+    QPointer<QMessageBox> m_answered;
+};
+
+} // namespace
+
+class tst_frmWebBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void loadsInBrowserViewAndGoesHome();
+    void captionShowsConnectingWhileBusyAndStopEndsIt();
+    void commonDispatcherSteps_data();
+    void commonDispatcherSteps();
+    void addressListKeepsEachAddressOnceNewestFirst();
+    void historyRecordsOnlyAfterAKnownAddress();
+    void historyItemFillsAddressWithoutNavigating();
+    void backAndForwardWithAndWithoutPages();
+    void framesPageCompletesOncePerFrame();
+    void viewsSwitchCommands_data();
+    void viewsSwitchCommands();
+    void linkCommandsAnswerWithTheirMessages_data();
+    void linkCommandsAnswerWithTheirMessages();
+    void hidingTheToolbarMovesTheBrowser();
+    void resizeGivesBrowserInnerHeightLess965();
+    void menuBarFollowsActiveChild();
+    void windowsAreIndependent();
+    void errMsgProcShowsNumberAndDescription();
+    void exitClosesTheWindow();
+    void screenshot();
+
+private:
+    frmWebBrowser *openBrowser();
+    QWebEngineView *view(frmWebBrowser *browser) const;
+    bool waitForLoad(frmWebBrowser *browser, const std::function<void()> &start);
+    void typeAddress(frmWebBrowser *browser, const QString &address);
+    QString pageUrl(const QString &name) const;
+    QStringList addressList(frmWebBrowser *browser) const;
+    template<typename T>
+    T *child(frmWebBrowser *browser, const QString &name) const
+    {
+        return browser->findChild<T *>(name);
+    }
+
+    std::unique_ptr<TestSupport::ScopedConfigHome> m_config;
+    QTemporaryDir m_pages;
+    LocalHttpServer m_server;
+    frmMain *m_main = nullptr;
+    bool m_favouritesExisted = false;
+};
+
+void tst_frmWebBrowser::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    m_server.addSilentPath(QStringLiteral("/silent"));
+    m_server.addPage(QStringLiteral("/served"), "<html><head><meta charset=\"utf-8\"><title>Servida</title></head><body>s</body></html>");
+
+    const auto write = [this](const char *name, const char *html) {
+        QFile file(m_pages.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(html);
+    };
+    write("a.html", "<html><head><meta charset=\"utf-8\"><title>Página A</title></head><body><h1>A</h1>"
+                    "<a href=\"b.html\">B</a> <a href=\"frames.html\">marcos</a></body></html>");
+    write("b.html", "<html><head><meta charset=\"utf-8\"><title>Página B</title></head><body><p>B</p></body></html>");
+    write("frames.html", "<html><head><meta charset=\"utf-8\"><title>Marcos</title></head><body>"
+                         "<iframe src=\"a.html\"></iframe><iframe src=\"b.html\"></iframe></body></html>");
+    write("nolinks.html", "<html><head><meta charset=\"utf-8\"><title>Sin enlaces</title></head><body>solo texto</body></html>");
+
+    m_favouritesExisted = QFile::exists(AppPaths::besideProgram(QStringLiteral("Favorites.txt")));
+    m_main = new frmMain;
+    m_main->resize(1024, 768);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+}
+
+void tst_frmWebBrowser::cleanupTestCase()
+{
+    delete m_main;
+    if (!m_favouritesExisted)
+        QFile::remove(AppPaths::besideProgram(QStringLiteral("Favorites.txt")));
+}
+
+void tst_frmWebBrowser::init()
+{
+    m_config = std::make_unique<TestSupport::ScopedConfigHome>();
+}
+
+void tst_frmWebBrowser::cleanup()
+{
+    m_main->mdiArea()->closeAllSubWindows();
+    QVERIFY(waitUntil([&] { return m_main->mdiArea()->subWindowList().isEmpty(); }));
+    m_config.reset();
+}
+
+QWebEngineView *tst_frmWebBrowser::view(frmWebBrowser *browser) const
+{
+    return browser->findChild<QWebEngineView *>();
+}
+
+bool tst_frmWebBrowser::waitForLoad(frmWebBrowser *browser, const std::function<void()> &start)
+{
+    QSignalSpy finished(view(browser), &QWebEngineView::loadFinished);
+    start();
+    return finished.wait(20000);
+}
+
+frmWebBrowser *tst_frmWebBrowser::openBrowser()
+{
+    m_main->findChild<QAction *>(QStringLiteral("mnuExtraWebBrowser"))->trigger();
+    auto *browser = qobject_cast<frmWebBrowser *>(m_main->activeChild());
+    if (!browser)
+        return nullptr;
+    // The navigation-complete handler has run once the address list holds the page.
+    auto *addresses = child<QComboBox>(browser, QStringLiteral("cboAddress"));
+    if (!waitUntil([&] { return addresses->count() > 0; }))
+        return nullptr;
+    return browser;
+}
+
+void tst_frmWebBrowser::typeAddress(frmWebBrowser *browser, const QString &address)
+{
+    QLineEdit *edit = child<QComboBox>(browser, QStringLiteral("cboAddress"))->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, address);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QString tst_frmWebBrowser::pageUrl(const QString &name) const
+{
+    return QUrl::fromLocalFile(m_pages.filePath(name)).toString();
+}
+
+QStringList tst_frmWebBrowser::addressList(frmWebBrowser *browser) const
+{
+    QStringList items;
+    auto *list = child<QComboBox>(browser, QStringLiteral("cboAddress"));
+    for (int i = 0; i < list->count(); ++i)
+        items.append(list->itemText(i));
+    return items;
+}
+
+void tst_frmWebBrowser::loadsInBrowserViewAndGoesHome()
+{
+    m_main->findChild<QAction *>(QStringLiteral("mnuExtraWebBrowser"))->trigger();
+    auto *browser = qobject_cast<frmWebBrowser *>(m_main->activeChild());
+    QVERIFY(browser);
+    QCOMPARE(browser->objectName(), QStringLiteral("frmWebBrowser"));
+    QCOMPARE(browser->windowTitle(), QStringLiteral("Orvane Internet Searcher"));
+    QVERIFY(browser->parentWidget()->isMaximized());
+    auto *timer = child<QTimer>(browser, QStringLiteral("Timer1"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 500);
+    QCOMPARE(child<QProgressBar>(browser, QStringLiteral("tbrProgress"))->value(), 90);
+    QVERIFY(child<QTextEdit>(browser, QStringLiteral("Text1"))->isHidden());
+    QVERIFY(child<QWidget>(browser, QStringLiteral("picLinksListContainer"))->isVisible());
+    QVERIFY(child<QAction>(browser, QStringLiteral("mnuOptionsToolbar"))->isChecked());
+    QVERIFY(child<QToolBar>(browser, QStringLiteral("WebToolbar"))->isVisible());
+    QVERIFY(QFile::exists(browser->favoritesPath()));
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(!child<QAction>(browser, QStringLiteral("mnuURLHistory(%1)").arg(i))->isVisible());
+
+    QVERIFY(waitUntil([&] { return browser->windowTitle() == QStringLiteral("Página de inicio"); }, 20000));
+    QVERIFY(waitUntil([&] { return addressList(browser) == QStringList{WebEngineBrowser::homePage().toString()}; }, 20000));
+    QVERIFY(browser->lastAddressWasNew());
+    // An idle browser sets the bar back within one tick, and the timer keeps running.
+    QVERIFY(waitUntil([&] { return child<QProgressBar>(browser, QStringLiteral("tbrProgress"))->value() == 0; }, 5000));
+    QVERIFY(timer->isActive());
+}
+
+void tst_frmWebBrowser::captionShowsConnectingWhileBusyAndStopEndsIt()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    auto *timer = child<QTimer>(browser, QStringLiteral("Timer1"));
+    auto *progress = child<QProgressBar>(browser, QStringLiteral("tbrProgress"));
+    child<QAction>(browser, QStringLiteral("tbrStop"))->trigger();
+    QVERIFY(!timer->isActive());
+    QCOMPARE(progress->value(), 0);
+
+    QSignalSpy asked(&m_server, &LocalHttpServer::requestReceived);
+    typeAddress(browser, m_server.url(QStringLiteral("/silent")).toString());
+    QVERIFY(timer->isActive());
+    QVERIFY(asked.wait(20000));
+    QVERIFY(waitUntil([&] { return browser->windowTitle() == QStringLiteral("Conectando..."); }, 5000));
+    // Only the dispatcher shows progress; a navigation from the address box does not.
+    QCOMPARE(progress->value(), 0);
+
+    child<QAction>(browser, QStringLiteral("tbrStop"))->trigger();
+    QVERIFY(!timer->isActive());
+    QCOMPARE(progress->value(), 0);
+    QVERIFY(waitUntil([&] { return !view(browser)->page()->isLoading(); }, 20000));
+    QVERIFY(waitUntil([&] { return browser->windowTitle() != QLatin1String("Conectando..."); }));
+    QCOMPARE(browser->windowTitle(), view(browser)->title());
+}
+
+void tst_frmWebBrowser::commonDispatcherSteps_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("timerRuns");
+    QTest::addColumn<int>("progress");
+
+    QTest::newRow("print desktop") << "tbrPrintDesktop" << true << 90;
+    QTest::newRow("capture desktop") << "tbrCapDesktop" << true << 90;
+    QTest::newRow("unknown key") << "tbrNothing" << true << 90;
+    QTest::newRow("stop") << "tbrStop" << false << 0;
+    QTest::newRow("stop upper case") << "TBRSTOP" << false << 0;
+    QTest::newRow("stop mixed case") << "tBrStOp" << false << 0;
+}
+
+void tst_frmWebBrowser::commonDispatcherSteps()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, timerRuns);
+    QFETCH(int, progress);
+
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    auto *timer = child<QTimer>(browser, QStringLiteral("Timer1"));
+    auto *bar = child<QProgressBar>(browser, QStringLiteral("tbrProgress"));
+    child<QAction>(browser, QStringLiteral("tbrStop"))->trigger();
+    const QString address = view(browser)->url().toString();
+
+    browser->dispatch(key);
+    QCOMPARE(timer->isActive(), timerRuns);
+    QCOMPARE(bar->value(), progress);
+    QCOMPARE(view(browser)->url().toString(), address);
+    QVERIFY(!browser->isSourceView());
+    if (timerRuns)
+        QVERIFY(waitUntil([&] { return bar->value() == 0; }, 5000));
+}
+
+void tst_frmWebBrowser::addressListKeepsEachAddressOnceNewestFirst()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    const QString home = WebEngineBrowser::homePage().toString();
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("b.html"))); }));
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, pageUrl(QStringLiteral("a.html"))); }));
+    QVERIFY(waitUntil([&] { return addressList(browser) == (QStringList{pageUrl(QStringLiteral("a.html")), pageUrl(QStringLiteral("b.html")), home}); }));
+    QCOMPARE(child<QComboBox>(browser, QStringLiteral("cboAddress"))->currentText(), pageUrl(QStringLiteral("a.html")));
+    QCOMPARE(browser->windowTitle(), QStringLiteral("Página A"));
+}
+
+void tst_frmWebBrowser::historyRecordsOnlyAfterAKnownAddress()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QVERIFY(browser->lastAddressWasNew());
+
+    // The home page was new, so this address goes unrecorded.
+    const QString first = m_pages.filePath(QStringLiteral("a.html"));
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, first); }));
+    QCOMPARE(RecentUrls::read(), std::nullopt);
+    QVERIFY(waitUntil([&] { return browser->lastAddressWasNew(); }));
+
+    // Going back completes on a known address: the next typed one is recorded.
+    QVERIFY(waitForLoad(browser, [&] { child<QAction>(browser, QStringLiteral("tbrBack"))->trigger(); }));
+    QVERIFY(waitUntil([&] { return !browser->lastAddressWasNew(); }));
+    const QString second = m_pages.filePath(QStringLiteral("b.html"));
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, second); }));
+    QCOMPARE(RecentUrls::read(), QStringList{second});
+    auto *item = child<QAction>(browser, QStringLiteral("mnuURLHistory(0)"));
+    QVERIFY(item->isVisible());
+    QCOMPARE(item->text(), second);
+    QVERIFY(!child<QAction>(browser, QStringLiteral("mnuURLHistory(1)"))->isVisible());
+}
+
+void tst_frmWebBrowser::historyItemFillsAddressWithoutNavigating()
+{
+    const QString stored = QStringLiteral("http://127.0.0.1:1/?a=1&b=2");
+    RecentUrls::write(stored);
+    RecentUrls::write(QStringLiteral("newer.example"));
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    auto *second = child<QAction>(browser, QStringLiteral("mnuURLHistory(1)"));
+    QVERIFY(second->isVisible());
+    QCOMPARE(child<QAction>(browser, QStringLiteral("mnuURLHistory(0)"))->text(), QStringLiteral("newer.example"));
+    QVERIFY(!child<QAction>(browser, QStringLiteral("mnuURLHistory(2)"))->isVisible());
+
+    const QUrl before = view(browser)->url();
+    second->trigger();
+    QCOMPARE(child<QComboBox>(browser, QStringLiteral("cboAddress"))->currentText(), stored);
+    QVERIFY(!view(browser)->page()->isLoading());
+    QCOMPARE(view(browser)->url(), before);
+}
+
+void tst_frmWebBrowser::backAndForwardWithAndWithoutPages()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    const QUrl home = view(browser)->url();
+    browser->dispatch(QStringLiteral("tbrBack"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!view(browser)->page()->isLoading());
+    QCOMPARE(view(browser)->url(), home);
+
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    QVERIFY(waitForLoad(browser, [&] { child<QAction>(browser, QStringLiteral("mnuGoBack"))->trigger(); }));
+    QCOMPARE(view(browser)->url(), home);
+    QVERIFY(waitForLoad(browser, [&] { browser->dispatch(QStringLiteral("TBRFORWARD")); }));
+    QCOMPARE(view(browser)->url().toString(), pageUrl(QStringLiteral("a.html")));
+    browser->dispatch(QStringLiteral("tbrForward"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(waitUntil([&] { return browser->windowTitle() == QStringLiteral("Página A"); }));
+}
+
+void tst_frmWebBrowser::framesPageCompletesOncePerFrame()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    auto *control = child<WebBrowserControl>(browser, QStringLiteral("ctlWebBrowser"));
+    QSignalSpy completed(control, &WebBrowserControl::navigateComplete2);
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("frames.html"))); }));
+    QVERIFY(waitUntil([&] { return completed.count() == 3; }));
+    // Every frame's event puts the page's own address first again, now a known one.
+    QCOMPARE(addressList(browser).first(), pageUrl(QStringLiteral("frames.html")));
+    QCOMPARE(addressList(browser).count(pageUrl(QStringLiteral("frames.html"))), 1);
+    QVERIFY(!browser->lastAddressWasNew());
+    QCOMPARE(browser->windowTitle(), QStringLiteral("Marcos"));
+}
+
+void tst_frmWebBrowser::viewsSwitchCommands_data()
+{
+    QTest::addColumn<QString>("restore");
+    QTest::newRow("restore item") << "mnuLinksRestoreWebBrowser";
+    QTest::newRow("restore button") << "tbrRestoreWebBrowser";
+    QTest::newRow("animation picture") << "picAnimation";
+    QTest::newRow("home item") << "mnuGoHome";
+}
+
+void tst_frmWebBrowser::viewsSwitchCommands()
+{
+    QFETCH(QString, restore);
+
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    const auto menuEnabled = [&](const char *name) { return child<QMenu>(browser, QLatin1String(name))->isEnabled(); };
+    const auto itemEnabled = [&](const char *name) { return child<QAction>(browser, QLatin1String(name))->isEnabled(); };
+    const auto checkView = [&](bool browserView) {
+        QCOMPARE(browser->isSourceView(), !browserView);
+        QCOMPARE(child<QTextEdit>(browser, QStringLiteral("Text1"))->isVisible(), !browserView);
+        QCOMPARE(child<QWidget>(browser, QStringLiteral("ctlWebBrowser"))->isVisible(), browserView);
+        for (const char *menu : {"mnuGo", "mnuFile", "mnuCopy"})
+            QCOMPARE(menuEnabled(menu), browserView);
+        for (const char *menu : {"mnuOptions", "mnuSearch", "mnuMail", "mnuLinks"})
+            QVERIFY(menuEnabled(menu));
+        for (const char *button : {"tbrBack", "tbrForward", "tbrStop", "tbrRefresh", "tbrHome", "tbrSearch",
+                                   "tbrFavoritesList", "tbrPrintDesktop", "tbrCapDesktop"})
+            QCOMPARE(itemEnabled(button), browserView);
+        for (const char *item : {"tbrPrintHTMLDoc", "tbrSaveHTMLDoc", "mnuLinksPrintHTMLdoc", "mnuLinksSaveHTMLdoc"})
+            QCOMPARE(itemEnabled(item), !browserView);
+        for (const char *button : {"tbrInbox", "tbrListLinks", "tbrDisplayCurrHTMLDoc", "tbrRestoreWebBrowser"})
+            QVERIFY(itemEnabled(button));
+    };
+    checkView(true);
+
+    browser->dispatch(QStringLiteral("tbrDisplayCurrHTMLDoc"));
+    checkView(false);
+    auto *text = child<QTextEdit>(browser, QStringLiteral("Text1"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("<h1>A</h1><a href=\"b.html\">B</a> <a href=\"frames.html\">marcos</a>"));
+
+    if (restore == u"picAnimation") {
+        QTest::mouseClick(child<QLabel>(browser, restore), Qt::LeftButton);
+    } else if (restore.startsWith(u"tbr")) {
+        browser->dispatch(restore);
+    } else {
+        // A disabled menu cannot be chosen by the user; the command runs all the same.
+        child<QAction>(browser, restore)->setEnabled(true);
+        child<QAction>(browser, restore)->trigger();
+    }
+    checkView(true);
+    QVERIFY(text->toPlainText().isEmpty());
+}
+
+void tst_frmWebBrowser::linkCommandsAnswerWithTheirMessages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("page without links")
+        << "nolinks.html" << QStringList{"tbrListLinks"} << QStringList{"Tarvelin|No hay enlaces|0"};
+    QTest::newRow("link source before listing")
+        << "a.html" << QStringList{"tbrDisplayLinkHTMLDoc"} << QStringList{"Tarvelin|Todavía no ha listado enlaces|0"};
+    QTest::newRow("print and save without a link list")
+        << "a.html" << QStringList{"tbrDisplayCurrHTMLDoc", "tbrPrintHTMLDoc", "tbrSaveHTMLDoc"}
+        << QStringList{"Tarvelin|Todavía no hay documentos HTML|0", "Tarvelin|No HTML document yet|0"};
+}
+
+void tst_frmWebBrowser::linkCommandsAnswerWithTheirMessages()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, messages);
+
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(page)); }));
+    MessageRecorder recorder;
+    for (const QString &key : keys)
+        browser->dispatch(key);
+    QCOMPARE(recorder.seen, messages);
+}
+
+void tst_frmWebBrowser::hidingTheToolbarMovesTheBrowser()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    auto *page = child<QWidget>(browser, QStringLiteral("ctlWebBrowser"));
+    auto *text = child<QWidget>(browser, QStringLiteral("Text1"));
+    auto *toolbar = child<QToolBar>(browser, QStringLiteral("WebToolbar"));
+    auto *addressBar = child<QWidget>(browser, QStringLiteral("picAddressContainer"));
+    auto *toolbarItem = child<QAction>(browser, QStringLiteral("mnuOptionsToolbar"));
+    const int top = page->y();
+    const int textTop = text->y();
+    const int shift = Units::toPixels(360);
+    QCOMPARE(top, Units::toPixels(1350));
+    QCOMPARE(addressBar->y(), shift);
+
+    toolbarItem->trigger();
+    QVERIFY(!toolbar->isVisible());
+    QCOMPARE(page->y(), top - shift);
+    QCOMPARE(addressBar->y(), 0);
+    QCOMPARE(text->y(), textTop);
+    emit child<QMenu>(browser, QStringLiteral("mnuOptions"))->aboutToShow();
+    QVERIFY(!toolbarItem->isChecked());
+
+    browser->parentWidget()->showNormal();
+    browser->parentWidget()->resize(700, 500);
+    QCOMPARE(page->y(), top - shift);
+
+    toolbarItem->trigger();
+    QVERIFY(toolbar->isVisible());
+    QCOMPARE(page->y(), top);
+    QCOMPARE(addressBar->y(), shift);
+}
+
+void tst_frmWebBrowser::resizeGivesBrowserInnerHeightLess965()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    browser->parentWidget()->showNormal();
+    for (const QSize &size : {QSize(900, 600), QSize(640, 400), QSize(1000, 700)}) {
+        browser->parentWidget()->resize(size);
+        const int width = Units::toTwips(browser->width());
+        const int height = Units::toTwips(browser->height());
+        QCOMPARE(child<QWidget>(browser, QStringLiteral("ctlWebBrowser"))->height(), Units::toPixels(height - 965));
+        QCOMPARE(child<QWidget>(browser, QStringLiteral("ctlWebBrowser"))->width(), Units::toPixels(width - 100));
+        QCOMPARE(child<QWidget>(browser, QStringLiteral("Text1"))->size(),
+                 child<QWidget>(browser, QStringLiteral("ctlWebBrowser"))->size());
+        QCOMPARE(child<QWidget>(browser, QStringLiteral("cboAddress"))->width(), Units::toPixels(width - 1060));
+        QCOMPARE(child<QWidget>(browser, QStringLiteral("cboLinksList"))->width(), Units::toPixels(width - 1030));
+        QCOMPARE(child<QWidget>(browser, QStringLiteral("picAddressContainer"))->width(), browser->width());
+    }
+}
+
+void tst_frmWebBrowser::menuBarFollowsActiveChild()
+{
+    m_main->openNewDocument();
+    const QList<QAction *> mainMenus = m_main->menuBar()->actions();
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+
+    QStringList shown;
+    for (QAction *menu : m_main->menuBar()->actions())
+        shown.append(menu->text());
+    QCOMPARE(shown, (QStringList{"&Ir", "A&rchivo", "&Opciones", "B&uscadores", "&Copiar", "&Correo", "&Enlaces"}));
+    for (QAction *menu : m_main->menuBar()->actions())
+        QCOMPARE(menu->menu()->parent(), browser);
+
+    const QList<QMdiSubWindow *> windows = m_main->mdiArea()->subWindowList();
+    m_main->mdiArea()->setActiveSubWindow(windows.first());
+    QCOMPARE(m_main->menuBar()->actions(), mainMenus);
+    m_main->mdiArea()->setActiveSubWindow(windows.last());
+    QCOMPARE(m_main->menuBar()->actions().first()->menu()->objectName(), QStringLiteral("mnuGo"));
+    windows.last()->close();
+    QVERIFY(waitUntil([&] { return m_main->menuBar()->actions() == mainMenus; }));
+}
+
+void tst_frmWebBrowser::windowsAreIndependent()
+{
+    frmWebBrowser *first = openBrowser();
+    frmWebBrowser *second = openBrowser();
+    QVERIFY(first && second && first != second);
+    QCOMPARE(m_main->mdiArea()->subWindowList().size(), 2);
+
+    QVERIFY(waitForLoad(second, [&] { typeAddress(second, m_server.url(QStringLiteral("/served")).toString()); }));
+    QVERIFY(waitUntil([&] { return second->windowTitle() == QStringLiteral("Servida"); }));
+    QCOMPARE(addressList(first), QStringList{WebEngineBrowser::homePage().toString()});
+    QCOMPARE(first->windowTitle(), QStringLiteral("Página de inicio"));
+
+    second->dispatch(QStringLiteral("tbrStop"));
+    QVERIFY(child<QTimer>(first, QStringLiteral("Timer1"))->isActive());
+    QVERIFY(!child<QTimer>(second, QStringLiteral("Timer1"))->isActive());
+    second->dispatch(QStringLiteral("tbrDisplayCurrHTMLDoc"));
+    QVERIFY(second->isSourceView());
+    QVERIFY(!first->isSourceView());
+}
+
+void tst_frmWebBrowser::errMsgProcShowsNumberAndDescription()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    MessageRecorder recorder;
+    browser->errMsgProc(QStringLiteral("OutlookLogon"), {429, QStringLiteral("No mail program")});
+    QCOMPARE(recorder.seen, QStringList{"Tarvelin|OutlookLogon\r\n429     No mail program|0"});
+}
+
+void tst_frmWebBrowser::exitClosesTheWindow()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QPointer<frmWebBrowser> guard(browser);
+    child<QAction>(browser, QStringLiteral("mnuGoExit"))->trigger();
+    QVERIFY(waitUntil([&] { return !guard; }));
+    QVERIFY(m_main->mdiArea()->subWindowList().isEmpty());
+}
+
+void tst_frmWebBrowser::screenshot()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    browser->dispatch(QStringLiteral("tbrListLinks"));
+    QVERIFY(waitUntil([&] { return child<QProgressBar>(browser, QStringLiteral("tbrProgress"))->value() == 0; }));
+    const QString target = qEnvironmentVariable("TARVELIN_SCREENSHOT_DIR");
+    const QImage image = m_main->grab().toImage();
+    QVERIFY(!image.isNull());
+    if (!target.isEmpty())
+        QVERIFY(image.save(target + QStringLiteral("/frmWebBrowser.png")));
+}
+
+QTEST_MAIN(tst_frmWebBrowser)
+#include "tst_frmwebbrowser.moc"
