@@ -2,6 +2,8 @@
 
 #include "app/ChildMenuBar.h"
 #include "editor/DocumentCommands.h"
+#include "editor/DocumentEditCommands.h"
+#include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
@@ -93,6 +95,8 @@ frmMain::frmMain(QWidget *parent)
     createToolBar();
     createMenus();
     m_documentCommands = new DocumentCommands(this);
+    new DocumentFileCommands(this);
+    new DocumentEditCommands(this);
 }
 
 frmMain::~frmMain()

@@ -1,0 +1,109 @@
+#pragma once
+
+// Small helpers shared by the tests of the main window's document commands.
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QTimer>
+
+#include <functional>
+
+// Answers the modal dialogs that a command opens, in the given order, and
+// records their titles. A dialog without an answer of its own, or one that an
+// answer leaves open, is rejected, so a test never hangs on a dialog.
+class ModalScript : public QObject
+{
+public:
+    using Answer = std::function<void(QWidget *)>;
+
+    explicit ModalScript(QList<Answer> answers = {})
+        : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
+        m_timer.start(10);
+    }
+
+    QStringList titles;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        titles.append(modal->windowTitle());
+        if (!m_answers.isEmpty())
+            m_answers.takeFirst()(modal);
+        if (modal->isVisible()) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    }
+
+    QList<Answer> m_answers;
+    QTimer m_timer;
+};
+
+inline ModalScript::Answer chooseFile(const QString &path, std::function<void(QFileDialog *)> inspect = {})
+{
+    return [path, inspect](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return;
+        if (inspect)
+            inspect(dialog);
+        dialog->selectFile(path);
+        dialog->accept();
+    };
+}
+
+inline ModalScript::Answer cancelDialog(std::function<void(QWidget *)> inspect = {})
+{
+    return [inspect](QWidget *modal) {
+        if (inspect)
+            inspect(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    };
+}
+
+inline ModalScript::Answer acceptDialog(std::function<void(QWidget *)> inspect = {})
+{
+    return [inspect](QWidget *modal) {
+        if (inspect)
+            inspect(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->accept();
+    };
+}
+
+// Answers a print dialog by printing to a PDF file, as its "print to file" entry does.
+inline ModalScript::Answer printToFile(const QString &pdf, std::function<void(QPrintDialog *)> inspect = {})
+{
+    return [pdf, inspect](QWidget *modal) {
+        auto *dialog = qobject_cast<QPrintDialog *>(modal);
+        if (!dialog)
+            return;
+        if (inspect)
+            inspect(dialog);
+        if (auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+            fileName->setText(pdf);
+        dialog->accept();
+    };
+}
+
+inline QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished() || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(process.errorString());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
