@@ -1,11 +1,17 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/RtfCodePage.h"
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
 #include "platform/Units.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -333,6 +339,118 @@ bool RichTextBox::insertPicture(const QString &path)
     cursor.insertImage(format);
     setTextCursor(cursor);
     return true;
+}
+
+namespace {
+
+// Plain text files are UTF-8 when they decode as such, else ANSI.
+QString decodePlainText(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        text = RtfCodePage::decodeAnsi(data.constData(), data.size());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QByteArray encodeAnsi(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const char ansi = RtfCodePage::toAnsi(c.unicode());
+        bytes.append(ansi || c.unicode() == 0 ? ansi : '?');
+    }
+    return bytes;
+}
+
+// RTF handed over as a string: characters that do not fit in a byte
+// become \u escapes, so nothing is lost on the way to the reader.
+QByteArray rtfBytes(const QString &rtf)
+{
+    QByteArray bytes;
+    bytes.reserve(rtf.size());
+    for (const QChar c : rtf) {
+        const char16_t u = c.unicode();
+        if (u < 0x100)
+            bytes.append(char(u));
+        else
+            bytes.append("\\u" + QByteArray::number(u > 32767 ? int(u) - 65536 : int(u)) + "\\'3f");
+    }
+    return bytes;
+}
+
+} // namespace
+
+void RichTextBox::replaceContent(const QByteArray &data)
+{
+    // Undo history of a replaced document would only hold the old content.
+    document()->setUndoRedoEnabled(false);
+    if (RtfReader::isRtf(data)) {
+        clear();
+        QTextCursor cursor(document());
+        RtfReader::insert(data, cursor);
+    } else {
+        setPlainText(decodePlainText(data));
+    }
+    document()->setUndoRedoEnabled(true);
+    setTextCursor(QTextCursor(document()));
+}
+
+bool RichTextBox::loadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    replaceContent(data);
+    return true;
+}
+
+bool RichTextBox::saveFile(const QString &path, int format)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray data = format == TextFormat ? encodeAnsi(text()) : RtfWriter::write(document());
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString RichTextBox::textRtf() const
+{
+    return QString::fromLatin1(RtfWriter::write(document()));
+}
+
+void RichTextBox::setTextRtf(const QString &text)
+{
+    const QByteArray data = rtfBytes(text);
+    if (RtfReader::isRtf(data))
+        replaceContent(data);
+    else
+        setText(text);
+}
+
+QString RichTextBox::selRtf() const
+{
+    const QTextCursor cursor = textCursor();
+    return QString::fromLatin1(RtfWriter::write(document(), cursor.selectionStart(), cursor.selectionEnd()));
+}
+
+void RichTextBox::setSelRtf(const QString &rtf)
+{
+    QTextCursor cursor = textCursor();
+    const QByteArray data = rtfBytes(rtf);
+    if (!RtfReader::insert(data, cursor))
+        setSelText(rtf);
+    setTextCursor(cursor);
 }
 
 bool RichTextBox::event(QEvent *event)

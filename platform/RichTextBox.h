@@ -73,6 +73,20 @@ public:
     // Embeds the image file at the cursor as a picture of the document.
     bool insertPicture(const QString &path);
 
+    // Files: RTF, or plain text when the file is not RTF. A failed load
+    // leaves the content as it was.
+    enum FileFormat { RtfFormat = 0, TextFormat = 1 };
+    bool loadFile(const QString &path);
+    // Writes through a temporary file, so a failure keeps the old file.
+    bool saveFile(const QString &path, int format = RtfFormat);
+    QString textRtf() const;
+    // Text that is not RTF shows as plain text.
+    void setTextRtf(const QString &text);
+    // The selection as one complete RTF document, also when empty.
+    QString selRtf() const;
+    // Replaces the selection; text that is not RTF goes in as plain text.
+    void setSelRtf(const QString &rtf);
+
 signals:
     // Every cursor or selection change, whether the user or code made it.
     void selChange();
@@ -82,6 +96,7 @@ protected:
 
 private:
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
+    void replaceContent(const QByteArray &data);
 
     int m_rightMarginTwips = 0;
 };

@@ -15,7 +15,8 @@
 
 // Answers the modal dialogs that a command opens, in the given order, and
 // records their titles. A dialog without an answer of its own, or one that an
-// answer leaves open, is rejected, so a test never hangs on a dialog.
+// answer leaves open, is rejected, so a test never hangs on a dialog. Of
+// several scripts alive at once, the newest one answers.
 class ModalScript : public QObject
 {
 public:
@@ -23,18 +24,27 @@ public:
 
     explicit ModalScript(QList<Answer> answers = {})
         : m_answers(std::move(answers))
+        , m_previous(newest())
     {
+        newest() = this;
         connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
         m_timer.start(10);
     }
+    ~ModalScript() override { newest() = m_previous; }
 
     QStringList titles;
 
 private:
+    static ModalScript *&newest()
+    {
+        static ModalScript *script = nullptr;
+        return script;
+    }
+
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || newest() != this)
             return;
         titles.append(modal->windowTitle());
         if (!m_answers.isEmpty())
@@ -48,6 +58,7 @@ private:
     }
 
     QList<Answer> m_answers;
+    ModalScript *m_previous;
     QTimer m_timer;
 };
 
@@ -59,8 +70,12 @@ inline ModalScript::Answer chooseFile(const QString &path, std::function<void(QF
             return;
         if (inspect)
             inspect(dialog);
+        // selectFile() drops the name offered before; a focused name field
+        // keeps its text, so the name is typed in as well.
         dialog->selectFile(path);
-        dialog->accept();
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
     };
 }
 

@@ -317,7 +317,7 @@ void tst_DocumentEdit::findCountsWrappedLines()
 {
     // Ten monospaced columns: "aaaa bbbb " and "cccc casa" share one paragraph.
     text()->setText(QStringLiteral("uno\naaaa bbbb cccc casa"));
-    select(0, 22);
+    select(0, 23);
     text()->setSelFontName(QStringLiteral("DejaVu Sans Mono"));
     select(0, 0);
     text()->setLineWrapMode(QTextEdit::FixedColumnWidth);
@@ -327,7 +327,7 @@ void tst_DocumentEdit::findCountsWrappedLines()
     ModalScript script(answerFind(QStringLiteral("casa"), false, seen));
     trigger("mnuEditFind");
     QCOMPARE(seen.message, QStringLiteral("Palabra encontrada en la línea 2"));
-    QCOMPARE(text()->selStart(), 18);
+    QCOMPARE(text()->selStart(), 19);
 }
 
 void tst_DocumentEdit::commandsWithoutDocument_data()

@@ -202,7 +202,8 @@ void tst_DocumentFiles::cancelChangesNothing_data()
     QTest::newRow("save as") << "mnuFileSaveAs" << "Guardar como...";
     QTest::newRow("print") << "mnuFilePrint" << "Afdrukken";
     QTest::newRow("page") << "mnuFilePageSetup" << "Pagina-instellingen";
-    QTest::newRow("insert image") << "mnuFileInsertfile" << "";
+    // Nothing has set a title yet: the file dialog's own one shows.
+    QTest::newRow("insert image") << "mnuFileInsertfile" << QFileDialog::tr("Open");
 }
 
 void tst_DocumentFiles::cancelChangesNothing()
@@ -314,11 +315,12 @@ void tst_DocumentFiles::failedSaveShowsMessageAndKeepsFile()
     QFETCH(bool, folderMissing);
     QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
     const QString target = path(QStringLiteral("sub/carta.rtf"));
-    const QByteArray old = "{\\rtf1 carta anterior\\par}";
-    QVERIFY(writeFile(target, old));
+    text()->setText(QStringLiteral("Carta anterior"));
     ModalScript saveAs({chooseFile(target)});
     trigger("mnuFileSaveAs");
     QCOMPARE(document()->windowTitle(), target);
+    const QByteArray old = fileContent(target);
+    QCOMPARE(loadedText(target), QStringLiteral("Carta anterior"));
 
     text()->setText(QString(20000, u'x'));
     rlimit previous{};
