@@ -1,7 +1,7 @@
 // The main window's editing commands on documents: cut, copy and paste
 // through the clipboard, the time stamp and the whole-word find.
 
-#include "DocumentTestHelpers.h"
+#include "support/ModalScript.h"
 
 #include "app/frmMain.h"
 #include "editor/DocumentEditCommands.h"

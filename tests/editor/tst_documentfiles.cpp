@@ -1,7 +1,8 @@
 // The main window's file commands on documents: open, save, save as, print,
 // the printer dialog and inserting a picture, driven through the menus.
 
-#include "DocumentTestHelpers.h"
+#include "support/ModalScript.h"
+#include "support/PdfText.h"
 
 #include "app/frmMain.h"
 #include "editor/DocumentFileCommands.h"

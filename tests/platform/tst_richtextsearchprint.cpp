@@ -2,10 +2,10 @@
 // the rich-text control.
 
 #include "platform/RichTextBox.h"
+#include "support/PdfText.h"
 
 #include <QImage>
 #include <QPrinter>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,26 +14,6 @@
 #include <QTextImageFormat>
 
 namespace {
-
-QString pdfText(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished() || process.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed: %1>").arg(process.errorString());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfImageCount(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    if (!process.waitForFinished() || process.exitCode() != 0)
-        return -1;
-    // Two header lines, then one line per image.
-    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-    return int(lines.size()) - 2;
-}
 
 QString writeSolidBitmap(const QTemporaryDir &dir, const QString &name, QColor colour, QSize size)
 {

@@ -1,14 +1,12 @@
 #pragma once
 
-// Small helpers shared by the tests of the main window's document commands.
+// Answering the modal dialogs that a command opens, for tests that drive windows.
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QTimer>
 
 #include <functional>
@@ -112,13 +110,4 @@ inline ModalScript::Answer printToFile(const QString &pdf, std::function<void(QP
             fileName->setText(pdf);
         dialog->accept();
     };
-}
-
-inline QString pdfText(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished() || process.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed: %1>").arg(process.errorString());
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
