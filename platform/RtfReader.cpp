@@ -293,6 +293,7 @@ private:
     void finish();
 
     void commitFont();
+    int fontCodePage();
     void commitColor();
     void finishPicture();
     void insertImage(const QImage &image);
@@ -318,6 +319,7 @@ private:
     std::map<int, Font> m_fonts;
     int m_fontNumber = -1;
     QByteArray m_fontName;
+    QString m_fontNameText;
     std::vector<QColor> m_colors;
     int m_red = -1;
     int m_green = -1;
@@ -340,6 +342,7 @@ private:
     // The paragraph settings in force where text was last added.
     ParaState m_lastPara;
     bool m_ownsLastBlock;
+    bool m_atDocumentEnd;
 };
 
 Parser::Parser(const QByteArray &rtf, QTextCursor &cursor)
@@ -352,6 +355,9 @@ Parser::Parser(const QByteArray &rtf, QTextCursor &cursor)
     m_groups.push_back(Group());
     m_cursor.removeSelectedText();
     m_ownsLastBlock = m_cursor.block().length() <= 1;
+    QTextCursor end(m_cursor);
+    end.movePosition(QTextCursor::End);
+    m_atDocumentEnd = end.position() == m_cursor.position();
 }
 
 void Parser::run()
@@ -809,6 +815,11 @@ void Parser::addByte(char byte)
 void Parser::addChar(char16_t c)
 {
     const Group &g = state();
+    if (g.dest == Dest::FontTable && m_fontNumber >= 0 && m_fontNameText.size() < 256) {
+        m_fontNameText += m_decoder.decode(m_fontName, fontCodePage()) + QChar(c);
+        m_fontName.clear();
+        return;
+    }
     if (g.dest != Dest::Text || g.chr.hidden)
         return;
     m_lastPara = g.para;
@@ -898,20 +909,30 @@ void Parser::softBreak()
 void Parser::finish()
 {
     flushText();
+    // At the end of the document a final \par ends the last paragraph;
+    // inside other text it is a break of its own.
+    if (m_parPending && !m_atDocumentEnd)
+        beginContent();
     if (m_parPending)
         m_cursor.setBlockFormat(blockFormat(m_pendingPara));
     else if (m_ownsLastBlock)
         m_cursor.setBlockFormat(blockFormat(m_lastPara));
 }
 
+int Parser::fontCodePage()
+{
+    const int page = m_fontNumber >= 0 ? m_fonts[m_fontNumber].codePage : 0;
+    return page > 0 ? page : m_ansiCodePage;
+}
+
 void Parser::commitFont()
 {
-    if (m_fontNumber < 0 || m_fontName.isEmpty())
+    if (m_fontNumber < 0 || (m_fontName.isEmpty() && m_fontNameText.isEmpty()))
         return;
-    Font &font = m_fonts[m_fontNumber];
-    const int page = font.codePage > 0 ? font.codePage : m_ansiCodePage;
-    font.family = m_decoder.decode(m_fontName, page).trimmed();
+    const QString name = m_fontNameText + m_decoder.decode(m_fontName, fontCodePage());
+    m_fonts[m_fontNumber].family = name.trimmed();
     m_fontName.clear();
+    m_fontNameText.clear();
 }
 
 void Parser::commitColor()
