@@ -22,6 +22,7 @@ namespace {
 constexpr int MaxGroupDepth = 256;
 constexpr int MaxKeywordLength = 32;
 constexpr int DefaultHalfPoints = 24;
+constexpr size_t FormatCacheSize = 32;
 constexpr double TwipsPerPixel = 15.0;
 
 enum class Dest : quint8 {
@@ -333,9 +334,8 @@ private:
     QString m_text;
     CharState m_textState;
     bool m_formatChanged = true;
-    mutable CharState m_cachedState;
-    mutable QTextCharFormat m_cachedFormat;
-    mutable bool m_hasCachedFormat = false;
+    // Documents switch between a handful of formats again and again.
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
 
     bool m_parPending = false;
     ParaState m_pendingPara;
@@ -854,7 +854,7 @@ void Parser::flushBytes()
     if (m_bytes.isEmpty())
         return;
     m_text.append(m_decoder.decode(m_bytes, m_bytesCodePage));
-    m_bytes.clear();
+    m_bytes.resize(0); // keeps the buffer for the next run
 }
 
 void Parser::flushText()
@@ -872,7 +872,7 @@ void Parser::flushText()
     }
     beginContent();
     m_cursor.insertText(m_text, charFormat(m_textState));
-    m_text.clear();
+    m_text.resize(0);
 }
 
 // Paragraph breaks wait until something follows them, so that the final
@@ -931,6 +931,7 @@ void Parser::commitFont()
         return;
     const QString name = m_fontNameText + m_decoder.decode(m_fontName, fontCodePage());
     m_fonts[m_fontNumber].family = name.trimmed();
+    m_formatCache.clear();
     m_fontName.clear();
     m_fontNameText.clear();
 }
@@ -944,6 +945,7 @@ void Parser::commitColor()
             m_colors.emplace_back(qMax(m_red, 0), qMax(m_green, 0), qMax(m_blue, 0));
     }
     m_red = m_green = m_blue = -1;
+    m_formatCache.clear();
 }
 
 void Parser::finishPicture()
@@ -995,8 +997,10 @@ void Parser::finishPicture()
 
 QTextCharFormat Parser::charFormat(const CharState &chr) const
 {
-    if (m_hasCachedFormat && chr == m_cachedState)
-        return m_cachedFormat;
+    for (const auto &[state, format] : m_formatCache) {
+        if (state == chr)
+            return format;
+    }
     QTextCharFormat format;
     const auto font = m_fonts.find(chr.font >= 0 ? chr.font : m_defaultFont);
     if (font != m_fonts.end() && !font->second.family.isEmpty())
@@ -1017,9 +1021,9 @@ QTextCharFormat Parser::charFormat(const CharState &chr) const
         format.setForeground(m_colors[chr.foreground]);
     if (chr.background > 0 && chr.background < int(m_colors.size()) && m_colors[chr.background].isValid())
         format.setBackground(m_colors[chr.background]);
-    m_cachedState = chr;
-    m_cachedFormat = format;
-    m_hasCachedFormat = true;
+    if (m_formatCache.size() >= FormatCacheSize)
+        m_formatCache.clear();
+    m_formatCache.emplace_back(chr, format);
     return format;
 }
 
