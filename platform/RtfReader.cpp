@@ -22,6 +22,7 @@ namespace {
 constexpr int MaxGroupDepth = 256;
 constexpr int MaxKeywordLength = 32;
 constexpr int DefaultHalfPoints = 24;
+constexpr size_t FormatCacheSize = 32;
 constexpr double TwipsPerPixel = 15.0;
 
 enum class Dest : quint8 {
@@ -293,6 +294,7 @@ private:
     void finish();
 
     void commitFont();
+    int fontCodePage();
     void commitColor();
     void finishPicture();
     void insertImage(const QImage &image);
@@ -318,6 +320,7 @@ private:
     std::map<int, Font> m_fonts;
     int m_fontNumber = -1;
     QByteArray m_fontName;
+    QString m_fontNameText;
     std::vector<QColor> m_colors;
     int m_red = -1;
     int m_green = -1;
@@ -331,15 +334,15 @@ private:
     QString m_text;
     CharState m_textState;
     bool m_formatChanged = true;
-    mutable CharState m_cachedState;
-    mutable QTextCharFormat m_cachedFormat;
-    mutable bool m_hasCachedFormat = false;
+    // Documents switch between a handful of formats again and again.
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
 
     bool m_parPending = false;
     ParaState m_pendingPara;
     // The paragraph settings in force where text was last added.
     ParaState m_lastPara;
     bool m_ownsLastBlock;
+    bool m_atDocumentEnd;
 };
 
 Parser::Parser(const QByteArray &rtf, QTextCursor &cursor)
@@ -352,6 +355,9 @@ Parser::Parser(const QByteArray &rtf, QTextCursor &cursor)
     m_groups.push_back(Group());
     m_cursor.removeSelectedText();
     m_ownsLastBlock = m_cursor.block().length() <= 1;
+    QTextCursor end(m_cursor);
+    end.movePosition(QTextCursor::End);
+    m_atDocumentEnd = end.position() == m_cursor.position();
 }
 
 void Parser::run()
@@ -809,6 +815,11 @@ void Parser::addByte(char byte)
 void Parser::addChar(char16_t c)
 {
     const Group &g = state();
+    if (g.dest == Dest::FontTable && m_fontNumber >= 0 && m_fontNameText.size() < 256) {
+        m_fontNameText += m_decoder.decode(m_fontName, fontCodePage()) + QChar(c);
+        m_fontName.clear();
+        return;
+    }
     if (g.dest != Dest::Text || g.chr.hidden)
         return;
     m_lastPara = g.para;
@@ -843,7 +854,7 @@ void Parser::flushBytes()
     if (m_bytes.isEmpty())
         return;
     m_text.append(m_decoder.decode(m_bytes, m_bytesCodePage));
-    m_bytes.clear();
+    m_bytes.resize(0); // keeps the buffer for the next run
 }
 
 void Parser::flushText()
@@ -861,7 +872,7 @@ void Parser::flushText()
     }
     beginContent();
     m_cursor.insertText(m_text, charFormat(m_textState));
-    m_text.clear();
+    m_text.resize(0);
 }
 
 // Paragraph breaks wait until something follows them, so that the final
@@ -898,20 +909,31 @@ void Parser::softBreak()
 void Parser::finish()
 {
     flushText();
+    // At the end of the document a final \par ends the last paragraph;
+    // inside other text it is a break of its own.
+    if (m_parPending && !m_atDocumentEnd)
+        beginContent();
     if (m_parPending)
         m_cursor.setBlockFormat(blockFormat(m_pendingPara));
     else if (m_ownsLastBlock)
         m_cursor.setBlockFormat(blockFormat(m_lastPara));
 }
 
+int Parser::fontCodePage()
+{
+    const int page = m_fontNumber >= 0 ? m_fonts[m_fontNumber].codePage : 0;
+    return page > 0 ? page : m_ansiCodePage;
+}
+
 void Parser::commitFont()
 {
-    if (m_fontNumber < 0 || m_fontName.isEmpty())
+    if (m_fontNumber < 0 || (m_fontName.isEmpty() && m_fontNameText.isEmpty()))
         return;
-    Font &font = m_fonts[m_fontNumber];
-    const int page = font.codePage > 0 ? font.codePage : m_ansiCodePage;
-    font.family = m_decoder.decode(m_fontName, page).trimmed();
+    const QString name = m_fontNameText + m_decoder.decode(m_fontName, fontCodePage());
+    m_fonts[m_fontNumber].family = name.trimmed();
+    m_formatCache.clear();
     m_fontName.clear();
+    m_fontNameText.clear();
 }
 
 void Parser::commitColor()
@@ -923,6 +945,7 @@ void Parser::commitColor()
             m_colors.emplace_back(qMax(m_red, 0), qMax(m_green, 0), qMax(m_blue, 0));
     }
     m_red = m_green = m_blue = -1;
+    m_formatCache.clear();
 }
 
 void Parser::finishPicture()
@@ -974,8 +997,10 @@ void Parser::finishPicture()
 
 QTextCharFormat Parser::charFormat(const CharState &chr) const
 {
-    if (m_hasCachedFormat && chr == m_cachedState)
-        return m_cachedFormat;
+    for (const auto &[state, format] : m_formatCache) {
+        if (state == chr)
+            return format;
+    }
     QTextCharFormat format;
     const auto font = m_fonts.find(chr.font >= 0 ? chr.font : m_defaultFont);
     if (font != m_fonts.end() && !font->second.family.isEmpty())
@@ -996,9 +1021,9 @@ QTextCharFormat Parser::charFormat(const CharState &chr) const
         format.setForeground(m_colors[chr.foreground]);
     if (chr.background > 0 && chr.background < int(m_colors.size()) && m_colors[chr.background].isValid())
         format.setBackground(m_colors[chr.background]);
-    m_cachedState = chr;
-    m_cachedFormat = format;
-    m_hasCachedFormat = true;
+    if (m_formatCache.size() >= FormatCacheSize)
+        m_formatCache.clear();
+    m_formatCache.emplace_back(chr, format);
     return format;
 }
 

@@ -73,7 +73,8 @@ QByteArray Writer::write(int start, int end)
     const int last = qMax(0, m_document->characterCount() - 1);
     start = qBound(0, start, last);
     end = qBound(start, end, last);
-    for (QTextBlock block = m_document->findBlock(start); block.isValid() && block.position() < end;
+    for (QTextBlock block = m_document->findBlock(start);
+         block.isValid() && start < end && (block.position() < end || block.position() == last);
          block = block.next()) {
         paragraph(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -83,7 +84,10 @@ QByteArray Writer::write(int start, int end)
             if (from < to)
                 fragment(piece, from, to);
         }
-        if (block.position() + block.length() - 1 < end)
+        // Readers take a final \par as the end of the last paragraph, not
+        // as the start of another one: an empty last paragraph needs one.
+        const int separator = block.position() + block.length() - 1;
+        if (separator < end || (separator == last && block.length() == 1 && block.position() > 0))
             m_body.append("\\par\n");
     }
     QByteArray rtf = header();
