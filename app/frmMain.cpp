@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/AccessoryCommands.h"
 #include "app/ChildMenuBar.h"
 #include "editor/DocumentCommands.h"
 #include "editor/frmDocument.h"
@@ -93,6 +94,7 @@ frmMain::frmMain(QWidget *parent)
     createToolBar();
     createMenus();
     m_documentCommands = new DocumentCommands(this);
+    new AccessoryCommands(this);
 }
 
 frmMain::~frmMain()
