@@ -25,6 +25,8 @@ frmCredits::frmCredits(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCredits"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Kept out of the task bar as a tool window, yet it keeps the program running.
+    setAttribute(Qt::WA_QuitOnClose);
     Forms::setBackground(this, QColor(0, 0, 0));
     Forms::resizeTwips(this, 3990, 1440);
     setFixedSize(size());
