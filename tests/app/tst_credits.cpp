@@ -73,7 +73,10 @@ void tst_Credits::windowLooksAsDesigned()
 
 void tst_Credits::scrollStopsAfter347Ticks()
 {
-    tick(346);
+    tick(250);
+    QDir().mkpath(QStringLiteral("/tmp/tarvelin-shots"));
+    m_window->grab().save(QStringLiteral("/tmp/tarvelin-shots/credits.png"));
+    tick(96);
     QVERIFY(timer()->isActive());
     QCOMPARE(label("Label11")->y(), Units::toPixels(6840 - 346 * 20));
     QCOMPARE(label("Label1")->y(), Units::toPixels(1560 - 346 * 20));

@@ -62,6 +62,8 @@ void tst_Clock::emptyUntilFirstTick()
     const QTime whole(before.hour(), before.minute(), before.second());
     QVERIFY2(shown == whole || shown == QTime(after.hour(), after.minute(), after.second()), qPrintable(label->text()));
 
+    QDir().mkpath(QStringLiteral("/tmp/tarvelin-shots"));
+    clock->grab().save(QStringLiteral("/tmp/tarvelin-shots/clock.png"));
     clock->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(clock.isNull());
