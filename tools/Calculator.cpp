@@ -56,12 +56,12 @@ void Calculator::resetStatus()
 
 void Calculator::markStatus()
 {
-    m_saved = m_state;
+    m_savedStatus = m_state;
 }
 
 void Calculator::restoreStatus()
 {
-    m_state = m_saved;
+    m_state = m_savedStatus;
 }
 
 bool Calculator::hasDecimal(const QString &text)

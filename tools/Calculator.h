@@ -103,5 +103,5 @@ private:
     double readoutValue() const;
 
     State m_state;
-    State m_saved;
+    State m_savedStatus;
 };
