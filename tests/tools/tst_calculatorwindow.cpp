@@ -49,6 +49,8 @@ private slots:
     void typedSequences_data();
     void typedSequences();
     void discardedCharacterStillTakesSnapshot();
+    void refusedDigitThenCancelEntry_data();
+    void refusedDigitThenCancelEntry();
     void focusMovesToEquals();
     void focusStaysOnOperatorAfterDivisionMessage();
     void copyButton_data();
@@ -261,6 +263,32 @@ void tst_CalculatorWindow::discardedCharacterStillTakesSnapshot()
 
     QTest::keyClick(m_window, Qt::Key_7);
     QCOMPARE(readout()->text(), QStringLiteral("7."));
+}
+
+// A refused digit key takes no snapshot, but typing it does before the key runs.
+void tst_CalculatorWindow::refusedDigitThenCancelEntry_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("clicked") << false << "12345678901234.";
+    QTest::newRow("typed") << true << "123456789012345.";
+}
+
+void tst_CalculatorWindow::refusedDigitThenCancelEntry()
+{
+    QFETCH(bool, typed);
+    QFETCH(QString, shown);
+
+    TestSupport::MessageRecorder recorder;
+    QTest::keyClicks(m_window, QStringLiteral("123456789012345"));
+    if (typed)
+        QTest::keyClick(m_window, Qt::Key_6);
+    else
+        click(QStringLiteral("6"));
+    QCOMPARE(recorder.texts(), QStringList{DigitLimitText});
+    click(QStringLiteral("CE"));
+    QCOMPARE(readout()->text(), shown);
 }
 
 void tst_CalculatorWindow::focusMovesToEquals()
