@@ -98,8 +98,8 @@ void frmCalculator::createKeys()
     }
     for (int i = 0; i < 5; ++i) {
         const OperatorKey &op = OperatorKeys[i];
-        m_operators[i] = addKey(QStringLiteral("Operator(%1)").arg(i), QString(QLatin1Char(Calculator::OperatorCaptions[i])),
-                                op.place.left, op.place.top, op.width);
+        const QString caption(QLatin1Char(Calculator::OperatorCaptions[i]));
+        m_operators[i] = addKey(QStringLiteral("Operator(%1)").arg(i), caption, op.place.left, op.place.top, op.width);
         Forms::setFont(m_operators[i], QLatin1String(op.font), op.points, true);
         connect(m_operators[i], &QPushButton::clicked, this, [this, i] { operatorClick(i); });
     }
