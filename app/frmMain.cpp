@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/AccessoryCommands.h"
 #include "app/ChildMenuBar.h"
 #include "editor/DocumentCommands.h"
 #include "editor/DocumentEditCommands.h"
@@ -112,6 +113,7 @@ frmMain::frmMain(QWidget *parent)
     m_documentCommands = new DocumentCommands(this);
     new DocumentFileCommands(this);
     new DocumentEditCommands(this);
+    new AccessoryCommands(this);
 }
 
 frmMain::~frmMain()
