@@ -18,15 +18,15 @@ class CommonDialog : public QObject
     Q_OBJECT
 
 public:
-    // File dialog flag: ask before a save replaces an existing file.
-    enum FileFlag {
-        FileOverwritePrompt = 0x2,
-    };
     // Print dialog flags as callers pass them.
     enum PrintFlag {
         PrintSelection = 0x1,
         PrintNoPageNums = 0x8,
         PrintReturnDC = 0x100,
+    };
+    // File dialog flags: a save dialog asks before replacing a file only with this one.
+    enum FileFlag {
+        FileOverwritePrompt = 0x2,
     };
 
     explicit CommonDialog(QWidget *owner);
