@@ -31,9 +31,9 @@ in_system() { chroot "$system" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/r
 
 echo "== apt-get install ./$package"
 in_system apt-get update -q >/dev/null
-in_system env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./tmp/$package" >/tmp/tarvelin-apt.log 2>&1 \
-    || { cat /tmp/tarvelin-apt.log; echo "FAIL: apt-get install"; exit 1; }
-grep -E 'newly installed|^Setting up tarvelin' /tmp/tarvelin-apt.log
+in_system env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./tmp/$package" >"$system/tmp/apt.log" 2>&1 \
+    || { cat "$system/tmp/apt.log"; echo "FAIL: apt-get install"; exit 1; }
+grep -E 'newly installed|^Setting up tarvelin' "$system/tmp/apt.log"
 
 exec_line=$(sed -n 's/^Exec=//p' "$system/usr/share/applications/org.tarvelin.Tarvelin.desktop")
 read -r -a command <<<"$(sed -E 's/ ?%[a-zA-Z]//g' <<<"$exec_line")"
@@ -42,8 +42,8 @@ echo "Exec=$exec_line -> $(in_system sh -c "command -v ${command[0]}")"
 start() {
     local status=0
     in_system env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 timeout 5 "${command[@]}" \
-        >/tmp/tarvelin-start.log 2>&1 || status=$?
-    [ "$status" -eq 124 ] || { cat /tmp/tarvelin-start.log; echo "FAIL: program ended with status $status"; exit 1; }
+        >"$system/tmp/start.log" 2>&1 || status=$?
+    [ "$status" -eq 124 ] || { cat "$system/tmp/start.log"; echo "FAIL: program ended with status $status"; exit 1; }
     echo "still running after 5 s: started"
 }
 echo "== start from the menu entry"
