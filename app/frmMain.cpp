@@ -1,7 +1,10 @@
 #include "app/frmMain.h"
 
+#include "app/AccessoryCommands.h"
 #include "app/ChildMenuBar.h"
 #include "editor/DocumentCommands.h"
+#include "editor/DocumentEditCommands.h"
+#include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
@@ -108,6 +111,9 @@ frmMain::frmMain(QWidget *parent)
     createToolBar();
     createMenus();
     m_documentCommands = new DocumentCommands(this);
+    new DocumentFileCommands(this);
+    new DocumentEditCommands(this);
+    new AccessoryCommands(this);
 }
 
 frmMain::~frmMain()

@@ -8,6 +8,7 @@ packages=(
     qt6-image-formats-plugins
     fonts-liberation fonts-dejavu-core
     xvfb xauth
+    poppler-utils
     desktop-file-utils appstream
 )
 if [ "${TARVELIN_WITH_PACKAGING:-0}" = 1 ]; then

@@ -240,6 +240,9 @@ void tst_frmMain::menuShortcutWinsOverTextControl()
     TestSupport::onNextModal([](QWidget *modal) { modal->close(); }, 2000);
     QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(saveAsSpy.count(), 1);
+    // The closed save dialog took the activation with it.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
     TestSupport::onNextModal([](QWidget *modal) { modal->close(); }, 2000);
     QTest::keyClick(text, Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(copySpy.count(), 1);
