@@ -9,6 +9,8 @@
 void Main()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Tarvelin"));
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.Tarvelin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelin-32.png")));
 
     auto *splash = new frmSplash;

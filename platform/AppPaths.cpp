@@ -1,18 +1,92 @@
 #include "platform/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace AppPaths {
 
+namespace {
+
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+WritableCheck &writableCheck()
+{
+    static WritableCheck check;
+    return check;
+}
+
+} // namespace
+
 QString programFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    const QString &folder = programFolderOverride();
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+QString userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString joined(const QString &folder, const QString &fileName)
+{
+    return folder.endsWith(u'/') ? folder + fileName : folder + u'/' + fileName;
 }
 
 QString besideProgram(const QString &fileName)
 {
+    return resolveBesideProgram(fileName, programFolder(), programFolderWritable(), userDataFolder());
+}
+
+bool programFolderWritable()
+{
     const QString folder = programFolder();
-    return folder.endsWith(u'/') ? folder + fileName : folder + u'/' + fileName;
+    const WritableCheck &check = writableCheck();
+    return check ? check(folder) : isFolderWritable(folder);
+}
+
+QString resolveBesideProgram(const QString &fileName, const QString &programFolder, bool programFolderWritable,
+                             const QString &userDataFolder)
+{
+    const QString besideProgram = joined(programFolder, fileName);
+    if (programFolderWritable || userDataFolder.isEmpty())
+        return besideProgram;
+
+    const QString usersFile = joined(userDataFolder, fileName);
+    if (QFileInfo::exists(usersFile))
+        return usersFile;
+    if (!QDir().mkpath(userDataFolder))
+        return QFileInfo::exists(besideProgram) ? besideProgram : usersFile;
+    if (QFileInfo(besideProgram).isFile() && !QFile::copy(besideProgram, usersFile))
+        return besideProgram;
+    return usersFile;
+}
+
+bool isFolderWritable(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable())
+        return false;
+    QTemporaryFile probe(joined(folder, QStringLiteral(".write-test-XXXXXX")));
+    return probe.open();
+}
+
+void setProgramFolderOverride(const QString &folder)
+{
+    programFolderOverride() = folder;
+}
+
+void setWritableCheck(WritableCheck check)
+{
+    writableCheck() = std::move(check);
 }
 
 } // namespace AppPaths

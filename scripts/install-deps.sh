@@ -9,7 +9,11 @@ packages=(
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     poppler-utils
+    desktop-file-utils appstream
 )
+if [ "${TARVELIN_WITH_PACKAGING:-0}" = 1 ]; then
+    packages+=(dpkg-dev file)
+fi
 if [ "${TARVELIN_WITH_FUZZ:-0}" = 1 ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
