@@ -188,7 +188,8 @@ void tst_frmWebBrowser::initTestCase()
                     "<a href=\"b.html\">B</a> <a href=\"frames.html\">marcos</a></body></html>");
     write("b.html", "<html><head><meta charset=\"utf-8\"><title>Página B</title></head><body><p>B</p></body></html>");
     write("frames.html", "<html><head><meta charset=\"utf-8\"><title>Marcos</title></head><body>"
-                         "<iframe src=\"a.html\"></iframe><iframe src=\"b.html\"></iframe></body></html>");
+                         "<p><a href=\"b.html\">B</a></p><iframe src=\"a.html\"></iframe><iframe src=\"b.html\"></iframe>"
+                         "</body></html>");
     write("nolinks.html", "<html><head><meta charset=\"utf-8\"><title>Sin enlaces</title></head><body>solo texto</body></html>");
 
     write("many.html", [] {
@@ -923,14 +924,33 @@ void tst_frmWebBrowser::screenshot()
 {
     frmWebBrowser *browser = openBrowser();
     QVERIFY(browser);
-    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("frames.html"))); }));
     browser->dispatch(QStringLiteral("tbrListLinks"));
     QVERIFY(waitUntil([&] { return child<QProgressBar>(browser, QStringLiteral("tbrProgress"))->value() == 0; }));
+    // Set TARVELIN_SCREENSHOT_DIR to keep the pictures.
     const QString target = qEnvironmentVariable("TARVELIN_SCREENSHOT_DIR");
-    const QImage image = m_main->grab().toImage();
-    QVERIFY(!image.isNull());
-    if (!target.isEmpty())
-        QVERIFY(image.save(target + QStringLiteral("/frmWebBrowser.png")));
+    const auto shoot = [&](const QString &name) {
+        const QImage image = m_main->grab().toImage();
+        QVERIFY(!image.isNull());
+        if (!target.isEmpty())
+            QVERIFY(image.save(target + u'/' + name));
+    };
+    shoot(QStringLiteral("frmWebBrowser.png"));
+
+    QFile favourites(browser->favoritesPath());
+    QVERIFY(favourites.open(QIODevice::WriteOnly));
+    favourites.write("http://127.0.0.1/\r\nhttps://www.qt.io/\r\n");
+    favourites.close();
+    m_main->mdiArea()->setActiveSubWindow(nullptr);
+    m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(browser->parentWidget()));
+    browser->dispatch(QStringLiteral("tbrFavoritesList"));
+    QCOMPARE(child<QComboBox>(browser, QStringLiteral("cboFavoritesList"))->count(), 2);
+    shoot(QStringLiteral("frmWebBrowser-favourites.png"));
+
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    browser->dispatch(QStringLiteral("tbrDisplayCurrHTMLDoc"));
+    QVERIFY(browser->isSourceView());
+    shoot(QStringLiteral("frmWebBrowser-source.png"));
 }
 
 QTEST_MAIN(tst_frmWebBrowser)
