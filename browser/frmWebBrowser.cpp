@@ -229,8 +229,6 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
     connectMenus();
 }
 
-frmWebBrowser::~frmWebBrowser() = default;
-
 frmWebBrowser *frmWebBrowser::openNew()
 {
     auto *browser = new frmWebBrowser;
