@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPrinter>
@@ -141,6 +142,7 @@ private slots:
     void exitClosesTheWindow();
     void favouritesBarCommands();
     void activationRereadsFavourites();
+    void unusableFavouritesFileIsReported();
     void searchEntriesNavigate_data();
     void searchEntriesNavigate();
     void mailWithoutMailProgramReports();
@@ -734,6 +736,24 @@ void tst_frmWebBrowser::activationRereadsFavourites()
     QCOMPARE(favourites->itemText(1), QStringLiteral("y.example"));
     QCOMPARE(favourites->currentIndex(), 0);
     QCOMPARE(child<QComboBox>(second, QStringLiteral("cboFavoritesList"))->findText(QStringLiteral("y.example")), -1);
+}
+
+void tst_frmWebBrowser::unusableFavouritesFileIsReported()
+{
+    const QString path = AppPaths::besideProgram(QStringLiteral("Favorites.txt"));
+    QFile::remove(path);
+    QVERIFY(QDir().mkdir(path));
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    child<QComboBox>(browser, QStringLiteral("cboAddress"))->setEditText(QStringLiteral("a.example"));
+    MessageRecorder recorder;
+    child<QPushButton>(browser, QStringLiteral("cmdAddFavorite"))->click();
+    const bool stillFolder = QFileInfo(path).isDir();
+    QDir().rmdir(path);
+    QCOMPARE(recorder.seen,
+             QStringList{QStringLiteral("Tarvelin|No se pudo guardar la Lista de Favoritos en %1|0").arg(path)});
+    QVERIFY(stillFolder);
+    QCOMPARE(child<QComboBox>(browser, QStringLiteral("cboFavoritesList"))->count(), 0);
 }
 
 void tst_frmWebBrowser::searchEntriesNavigate_data()
