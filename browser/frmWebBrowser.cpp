@@ -185,6 +185,17 @@ QIcon browserImage(const QString &name)
     return QIcon(QStringLiteral(":/browser/%1.png").arg(name));
 }
 
+// A label at its design place, widened when this system's font needs more room.
+QLabel *placedLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,
+                    int height)
+{
+    QLabel *label = Forms::label(parent, name, text);
+    Forms::setFont(label, QStringLiteral("MS Sans Serif"), 8.25);
+    Forms::place(label, left, top, width, height);
+    label->resize(qMax(label->width(), label->sizeHint().width()), qMax(label->height(), label->sizeHint().height()));
+    return label;
+}
+
 void setListBackground(QComboBox *list, const QColor &color)
 {
     QPalette pal = list->palette();
@@ -217,8 +228,6 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
     createMenus();
     connectMenus();
 }
-
-frmWebBrowser::~frmWebBrowser() = default;
 
 frmWebBrowser *frmWebBrowser::openNew()
 {
@@ -312,9 +321,7 @@ void frmWebBrowser::createAddressBar()
     Forms::place(m_cboAddress, 960, 30, 5145, 315);
     connect(m_cboAddress, &QComboBox::activated, this, &frmWebBrowser::addressCommand);
 
-    QLabel *lblAddress = Forms::label(m_picAddressContainer, QStringLiteral("lblAddress"),
-                                      QStringLiteral("Dirección:"));
-    Forms::place(lblAddress, 60, 90, 825, 165);
+    placedLabel(m_picAddressContainer, QStringLiteral("lblAddress"), QStringLiteral("Dirección:"), 60, 90, 825, 165);
 }
 
 void frmWebBrowser::createFavouritesStrip()
@@ -346,9 +353,9 @@ void frmWebBrowser::createFavouritesStrip()
     setListBackground(m_cboFavoritesList, ListYellow);
     Forms::place(m_cboFavoritesList, 3060, 60, 7485, 315);
     Forms::setBackground(pictureButton(0, 1650, "cmdSelectFavorite", 8.25, "Seleccionar favorito "), Qt::white);
-    QLabel *lblFavorites = Forms::label(strip, QStringLiteral("lblFavorites"), QStringLiteral("Favoritos:"));
+    QLabel *lblFavorites =
+        placedLabel(strip, QStringLiteral("lblFavorites"), QStringLiteral("Favoritos:"), 600, 150, 825, 165);
     Forms::setTextColor(lblFavorites, QColor(255, 0, 0));
-    Forms::place(lblFavorites, 600, 150, 825, 165);
 
     // The links bar lies on top of the favourites controls.
     m_picLinksListContainer = pictureBox(strip, QStringLiteral("picLinksListContainer"));
@@ -362,9 +369,9 @@ void frmWebBrowser::createFavouritesStrip()
     m_cboLinksList->setCompleter(nullptr);
     setListBackground(m_cboLinksList, ListBlue);
     Forms::place(m_cboLinksList, BrowserLayout::LinksListLeft, 60, 5115, 315);
-    QLabel *lblLinks = Forms::label(m_picLinksListContainer, QStringLiteral("lblLinks"), QStringLiteral("Enlaces:"));
+    QLabel *lblLinks = placedLabel(m_picLinksListContainer, QStringLiteral("lblLinks"), QStringLiteral("Enlaces:"), 60,
+                                   120, 825, 165);
     Forms::setTextColor(lblLinks, QColor(0, 0, 128));
-    Forms::place(lblLinks, 60, 120, 825, 165);
 }
 
 void frmWebBrowser::createMenus()

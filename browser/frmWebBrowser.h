@@ -12,7 +12,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
-class QPushButton;
 class QTimer;
 class QToolBar;
 class RichTextBox;
@@ -36,7 +35,6 @@ public:
     static constexpr int PrinterErrorNumber = 482;
 
     explicit frmWebBrowser(QWidget *parent = nullptr);
-    ~frmWebBrowser() override;
 
     // Opens a new browser window in the main window and sends it home.
     static frmWebBrowser *openNew();

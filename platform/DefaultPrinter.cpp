@@ -32,18 +32,23 @@ void setFactory(Factory factory)
     replacement() = std::move(factory);
 }
 
+std::unique_ptr<QTextDocument> selectionDocument(const QTextEdit *text)
+{
+    const QTextCursor cursor = text->textCursor();
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(text->document()->defaultFont());
+    if (cursor.hasSelection())
+        QTextCursor(document.get()).insertFragment(cursor.selection());
+    else
+        QTextCursor(document.get()).insertFragment(QTextDocumentFragment(text->document()));
+    return document;
+}
+
 QString printSelection(const QTextEdit *text, QPrinter *printer)
 {
     if (!printer || !printer->isValid())
         return QStringLiteral("No hay ninguna impresora predeterminada");
-    const QTextCursor cursor = text->textCursor();
-    QTextDocument document;
-    document.setDefaultFont(text->document()->defaultFont());
-    if (cursor.hasSelection())
-        QTextCursor(&document).insertFragment(cursor.selection());
-    else
-        QTextCursor(&document).insertFragment(QTextDocumentFragment(text->document()));
-    document.print(printer);
+    selectionDocument(text)->print(printer);
     if (printer->printerState() == QPrinter::Error)
         return QStringLiteral("La impresora no pudo imprimir el documento");
     return QString();

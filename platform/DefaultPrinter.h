@@ -6,6 +6,7 @@
 #include <memory>
 
 class QPrinter;
+class QTextDocument;
 class QTextEdit;
 
 // Printing without a dialog, on the system's default printer.
@@ -18,6 +19,9 @@ std::unique_ptr<QPrinter> create();
 // Tests put another printer (a PDF file, or none) in its place; an empty
 // factory restores the system's.
 void setFactory(Factory factory);
+
+// What printSelection() prints: the selected part, or the whole text.
+std::unique_ptr<QTextDocument> selectionDocument(const QTextEdit *text);
 
 // Prints the selected text, or all of it when nothing is selected, as one
 // print job. Empty on success, else why it failed.

@@ -1,7 +1,9 @@
 #include "app/frmMain.h"
+#include "browser/BackgroundColor.h"
 #include "browser/RecentUrls.h"
 #include "browser/frmWebBrowser.h"
 #include "platform/AppPaths.h"
+#include "platform/DefaultPrinter.h"
 #include "platform/Units.h"
 #include "platform/WebEngineBrowser.h"
 #include "support/EventWait.h"
@@ -10,7 +12,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -25,6 +33,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 using TestSupport::LocalHttpServer;
@@ -55,6 +65,48 @@ public:
 private:
     QTimer m_poll;
     QPointer<QMessageBox> m_answered;
+};
+
+// Keeps the browser off the internet: requests that leave this machine are
+// recorded and blocked.
+class OfflineGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        if ((url.scheme() == u"http" || url.scheme() == u"https") && url.host() != u"127.0.0.1") {
+            blocked.append(url);
+            info.block(true);
+        }
+    }
+
+    QList<QUrl> blocked;
+};
+
+// Runs the handler on every modal dialog of the given type that opens while it lives.
+template<typename Dialog>
+class DialogAnswer : public QObject
+{
+public:
+    explicit DialogAnswer(std::function<void(Dialog *)> handler)
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this, handler] {
+            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog == m_answered)
+                return;
+            m_answered = dialog;
+            ++count;
+            handler(dialog);
+        });
+        m_poll.start(10);
+    }
+
+    int count = 0;
+
+private:
+    QTimer m_poll;
+    QPointer<Dialog> m_answered;
 };
 
 } // namespace
@@ -88,6 +140,17 @@ private slots:
     void windowsAreIndependent();
     void errMsgProcShowsNumberAndDescription();
     void exitClosesTheWindow();
+    void favouritesBarCommands();
+    void activationRereadsFavourites();
+    void unusableFavouritesFileIsReported();
+    void searchEntriesNavigate_data();
+    void searchEntriesNavigate();
+    void mailWithoutMailProgramReports();
+    void backgroundColourChangesWindowAndFile_data();
+    void backgroundColourChangesWindowAndFile();
+    void linkSourcePrintAndSave();
+    void listsAtMost101Links();
+    void openAsksForHtmlFile();
     void screenshot();
 
 private:
@@ -107,7 +170,9 @@ private:
     QTemporaryDir m_pages;
     LocalHttpServer m_server;
     frmMain *m_main = nullptr;
-    bool m_favouritesExisted = false;
+    OfflineGuard m_offline;
+    std::optional<QByteArray> m_savedFavourites;
+    std::optional<QByteArray> m_savedColourFile;
 };
 
 void tst_frmWebBrowser::initTestCase()
@@ -125,10 +190,27 @@ void tst_frmWebBrowser::initTestCase()
                     "<a href=\"b.html\">B</a> <a href=\"frames.html\">marcos</a></body></html>");
     write("b.html", "<html><head><meta charset=\"utf-8\"><title>Página B</title></head><body><p>B</p></body></html>");
     write("frames.html", "<html><head><meta charset=\"utf-8\"><title>Marcos</title></head><body>"
-                         "<iframe src=\"a.html\"></iframe><iframe src=\"b.html\"></iframe></body></html>");
+                         "<p><a href=\"b.html\">B</a></p><iframe src=\"a.html\"></iframe><iframe src=\"b.html\"></iframe>"
+                         "</body></html>");
     write("nolinks.html", "<html><head><meta charset=\"utf-8\"><title>Sin enlaces</title></head><body>solo texto</body></html>");
 
-    m_favouritesExisted = QFile::exists(AppPaths::besideProgram(QStringLiteral("Favorites.txt")));
+    write("many.html", [] {
+        static QByteArray html = "<html><body>";
+        for (int i = 0; i < 150; ++i)
+            html += "<a href=\"http://127.0.0.1:1/" + QByteArray::number(i) + "\">" + QByteArray::number(i) + "</a> ";
+        html += "</body></html>";
+        return html.constData();
+    }());
+
+    const auto save = [](const QString &name) -> std::optional<QByteArray> {
+        QFile file(AppPaths::besideProgram(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    };
+    m_savedFavourites = save(QStringLiteral("Favorites.txt"));
+    m_savedColourFile = save(QLatin1String(BackgroundColor::FileName));
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&m_offline);
     m_main = new frmMain;
     m_main->resize(1024, 768);
     m_main->show();
@@ -138,8 +220,16 @@ void tst_frmWebBrowser::initTestCase()
 void tst_frmWebBrowser::cleanupTestCase()
 {
     delete m_main;
-    if (!m_favouritesExisted)
-        QFile::remove(AppPaths::besideProgram(QStringLiteral("Favorites.txt")));
+    const auto restore = [](const QString &name, const std::optional<QByteArray> &saved) {
+        QFile file(AppPaths::besideProgram(name));
+        if (!saved) {
+            file.remove();
+        } else if (file.open(QIODevice::WriteOnly)) {
+            file.write(*saved);
+        }
+    };
+    restore(QStringLiteral("Favorites.txt"), m_savedFavourites);
+    restore(QLatin1String(BackgroundColor::FileName), m_savedColourFile);
 }
 
 void tst_frmWebBrowser::init()
@@ -581,18 +671,306 @@ void tst_frmWebBrowser::exitClosesTheWindow()
     QVERIFY(m_main->mdiArea()->subWindowList().isEmpty());
 }
 
-void tst_frmWebBrowser::screenshot()
+void tst_frmWebBrowser::favouritesBarCommands()
+{
+    QFile::remove(AppPaths::besideProgram(QStringLiteral("Favorites.txt")));
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    auto *linksBar = child<QWidget>(browser, QStringLiteral("picLinksListContainer"));
+    auto *favourites = child<QComboBox>(browser, QStringLiteral("cboFavoritesList"));
+    auto *address = child<QComboBox>(browser, QStringLiteral("cboAddress"));
+    const auto click = [&](const char *button) { child<QPushButton>(browser, QLatin1String(button))->click(); };
+    const auto fileBytes = [&] {
+        QFile file(browser->favoritesPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    };
+    QCOMPARE(fileBytes(), QByteArray());
+
+    child<QAction>(browser, QStringLiteral("tbrFavoritesList"))->trigger();
+    QVERIFY(!linksBar->isVisible());
+    QVERIFY(child<QWidget>(browser, QStringLiteral("cmdAddFavorite"))->isVisible());
+
+    MessageRecorder recorder;
+    click("cmdSelectFavorite");
+    click("cmdDeleteFavorite");
+    for (const char *typed : {"b.example", "A.example", "c.example", "b.example"}) {
+        address->setEditText(QLatin1String(typed));
+        click("cmdAddFavorite");
+    }
+    QCOMPARE(recorder.seen, (QStringList{"Tarvelin|No entry in Favorites List yet|0",
+                                         "Tarvelin|Aún no hay direcciones en la Lista de Favoritos|0",
+                                         "Tarvelin|La Lista de Favoritos ya tiene esta dirección|0"}));
+    QCOMPARE(fileBytes(), QByteArray("A.example\r\nb.example\r\nc.example\r\n"));
+    QCOMPARE(favourites->count(), 3);
+    QCOMPARE(favourites->currentText(), QStringLiteral("A.example"));
+
+    const QUrl shown = view(browser)->url();
+    favourites->setCurrentIndex(1);
+    click("cmdSelectFavorite");
+    QCOMPARE(address->currentText(), QStringLiteral("b.example"));
+    QVERIFY(!view(browser)->page()->isLoading());
+    QCOMPARE(view(browser)->url(), shown);
+
+    click("cmdDeleteFavorite");
+    QCOMPARE(fileBytes(), QByteArray("A.example\r\n\r\r\nc.example\r\n"));
+    QCOMPARE(favourites->currentText(), QStringLiteral("A.example"));
+
+    click("cmdExitFavoritesList");
+    QVERIFY(linksBar->isVisible());
+}
+
+void tst_frmWebBrowser::activationRereadsFavourites()
+{
+    frmWebBrowser *first = openBrowser();
+    frmWebBrowser *second = openBrowser();
+    QVERIFY(first && second);
+    QFile file(first->favoritesPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("z.example\r\n  \r\ny.example\rx.example");
+    file.close();
+    auto *favourites = child<QComboBox>(first, QStringLiteral("cboFavoritesList"));
+    QVERIFY(favourites->findText(QStringLiteral("y.example")) < 0);
+
+    m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+    QCOMPARE(favourites->count(), 3);
+    QCOMPARE(favourites->itemText(1), QStringLiteral("y.example"));
+    QCOMPARE(favourites->currentIndex(), 0);
+    QCOMPARE(child<QComboBox>(second, QStringLiteral("cboFavoritesList"))->findText(QStringLiteral("y.example")), -1);
+}
+
+void tst_frmWebBrowser::unusableFavouritesFileIsReported()
+{
+    const QString path = AppPaths::besideProgram(QStringLiteral("Favorites.txt"));
+    QFile::remove(path);
+    QVERIFY(QDir().mkdir(path));
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    child<QComboBox>(browser, QStringLiteral("cboAddress"))->setEditText(QStringLiteral("a.example"));
+    MessageRecorder recorder;
+    child<QPushButton>(browser, QStringLiteral("cmdAddFavorite"))->click();
+    const bool stillFolder = QFileInfo(path).isDir();
+    QDir().rmdir(path);
+    QCOMPARE(recorder.seen,
+             QStringList{QStringLiteral("Tarvelin|No se pudo guardar la Lista de Favoritos en %1|0").arg(path)});
+    QVERIFY(stillFolder);
+    QCOMPARE(child<QComboBox>(browser, QStringLiteral("cboFavoritesList"))->count(), 0);
+}
+
+void tst_frmWebBrowser::searchEntriesNavigate_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QUrl>("requested");
+
+    QTest::newRow("yahoo two words") << "mnuSearchYahoo" << true << "dos palabras" << "Escriba lo que busca en la Web."
+                                     << QUrl(QStringLiteral("http://search.yahoo.com/bin/search?p=dos palabras"));
+    QTest::newRow("lycos cancelled") << "mnuSearchLycos" << false << "ignorado" << "Escriba lo que busca en la Web."
+                                     << QUrl(QStringLiteral("http://www.lycos.com/cgi-bin/pursuit?cat=dir&query="));
+    QTest::newRow("google asks nothing") << "mnuSearchGoogle" << true << "" << ""
+                                         << QUrl(QStringLiteral("http://www.google.com/"));
+}
+
+void tst_frmWebBrowser::searchEntriesNavigate()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, accept);
+    QFETCH(QString, typed);
+    QFETCH(QString, prompt);
+    QFETCH(QUrl, requested);
+
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    m_offline.blocked.clear();
+    QString seenPrompt;
+    DialogAnswer<QInputDialog> answer([&](QInputDialog *input) {
+        seenPrompt = input->windowTitle() + u'|' + input->labelText() + u'|' + input->textValue();
+        input->setTextValue(typed);
+        if (accept)
+            input->accept();
+        else
+            input->reject();
+    });
+    child<QAction>(browser, item)->trigger();
+    QCOMPARE(seenPrompt, prompt.isEmpty() ? QString() : QStringLiteral("Buscando...|") + prompt + u'|');
+    QVERIFY(waitUntil([&] { return !m_offline.blocked.isEmpty(); }));
+    QCOMPARE(m_offline.blocked.first(), requested);
+}
+
+void tst_frmWebBrowser::mailWithoutMailProgramReports()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QTemporaryDir emptyBin;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyBin.path().toUtf8());
+    MessageRecorder recorder;
+    child<QAction>(browser, QStringLiteral("mnuMailContacts"))->trigger();
+    browser->dispatch(QStringLiteral("TBRINBOX"));
+    qputenv("PATH", path);
+    QCOMPARE(recorder.seen.size(), 2);
+    for (const QString &seen : std::as_const(recorder.seen))
+        QVERIFY2(seen.startsWith(QStringLiteral("Tarvelin|OutlookLogon\r\n429     ")) && seen.endsWith(u"|0"),
+                 qPrintable(seen));
+}
+
+void tst_frmWebBrowser::backgroundColourChangesWindowAndFile_data()
+{
+    QTest::addColumn<QColor>("chosen");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("white") << QColor(Qt::white) << true << QByteArray("16777215\r\n");
+    QTest::newRow("red") << QColor(255, 0, 0) << true << QByteArray("255\r\n");
+    QTest::newRow("cancelled") << QColor(255, 0, 0) << false << QByteArray("untouched");
+}
+
+void tst_frmWebBrowser::backgroundColourChangesWindowAndFile()
+{
+    QFETCH(QColor, chosen);
+    QFETCH(bool, accept);
+    QFETCH(QByteArray, file);
+
+    const QString path = AppPaths::besideProgram(QLatin1String(BackgroundColor::FileName));
+    {
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("untouched");
+    }
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    const QColor design = browser->palette().color(QPalette::Window);
+    DialogAnswer<QColorDialog> answer([&](QColorDialog *dialog) {
+        dialog->setCurrentColor(chosen);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    child<QAction>(browser, QStringLiteral("mnuFileChange"))->trigger();
+    QCOMPARE(answer.count, 1);
+    QCOMPARE(browser->palette().color(QPalette::Window), accept ? chosen : design);
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), file);
+
+    // A new window starts with the design colour again.
+    frmWebBrowser *next = openBrowser();
+    QVERIFY(next);
+    QCOMPARE(next->palette().color(QPalette::Window), design);
+}
+
+void tst_frmWebBrowser::linkSourcePrintAndSave()
 {
     frmWebBrowser *browser = openBrowser();
     QVERIFY(browser);
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    auto *links = child<QComboBox>(browser, QStringLiteral("cboLinksList"));
+    auto *text = child<QTextEdit>(browser, QStringLiteral("Text1"));
+    browser->dispatch(QStringLiteral("tbrListLinks"));
+    QCOMPARE(links->count(), 2);
+    QCOMPARE(links->currentText(), pageUrl(QStringLiteral("b.html")));
+
+    browser->dispatch(QStringLiteral("tbrDisplayLinkHTMLDoc"));
+    QVERIFY(browser->isSourceView());
+    QVERIFY(text->toPlainText().contains(QStringLiteral("<title>Página B</title>")));
+
+    QTemporaryDir output;
+    const QString pdf = output.filePath(QStringLiteral("printed.pdf"));
+    DefaultPrinter::setFactory([pdf] {
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
+    });
+    MessageRecorder recorder;
+    browser->dispatch(QStringLiteral("tbrPrintHTMLDoc"));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    browser->dispatch(QStringLiteral("tbrSaveHTMLDoc"));
+    DefaultPrinter::setFactory([] { return std::unique_ptr<QPrinter>(); });
+    child<QAction>(browser, QStringLiteral("mnuLinksPrintHTMLdoc"))->trigger();
+    DefaultPrinter::setFactory({});
+    text->clear();
+    browser->dispatch(QStringLiteral("tbrSaveHTMLDoc"));
+    QCOMPARE(recorder.seen,
+             (QStringList{"Tarvelin|mnuLinkPrintHTMLDoc_Click\r\n482     No hay ninguna impresora predeterminada|0",
+                          "Tarvelin|Todavía no tiene documentos HTML o el documento HTML está vacío|0"}));
+}
+
+void tst_frmWebBrowser::listsAtMost101Links()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("many.html"))); }));
+    auto *links = child<QComboBox>(browser, QStringLiteral("cboLinksList"));
+    child<QAction>(browser, QStringLiteral("mnuLinksListLinks"))->trigger();
+    QCOMPARE(links->count(), 101);
+    QCOMPARE(links->itemText(0), QStringLiteral("http://127.0.0.1:1/0"));
+    QCOMPARE(links->itemText(100), QStringLiteral("http://127.0.0.1:1/100"));
+
+    // A new navigation from the address box empties the list.
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("b.html"))); }));
+    QCOMPARE(links->count(), 0);
+}
+
+void tst_frmWebBrowser::openAsksForHtmlFile()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    const QUrl home = view(browser)->url();
+    QStringList filters;
+    {
+        DialogAnswer<QFileDialog> cancel([&](QFileDialog *dialog) {
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        child<QAction>(browser, QStringLiteral("mnuFileOpen"))->trigger();
+        QCOMPARE(cancel.count, 1);
+    }
+    QCOMPARE(filters, QStringList{"Html Files (*.html) (*.html *.htm)"});
+    QVERIFY(!view(browser)->page()->isLoading());
+    QCOMPARE(view(browser)->url(), home);
+
+    DialogAnswer<QFileDialog> choose([&](QFileDialog *dialog) {
+        dialog->selectFile(m_pages.filePath(QStringLiteral("b.html")));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QVERIFY(waitForLoad(browser, [&] { child<QAction>(browser, QStringLiteral("mnuFileOpen"))->trigger(); }));
+    QCOMPARE(view(browser)->url().toString(), pageUrl(QStringLiteral("b.html")));
+}
+
+void tst_frmWebBrowser::screenshot()
+{
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("frames.html"))); }));
     browser->dispatch(QStringLiteral("tbrListLinks"));
     QVERIFY(waitUntil([&] { return child<QProgressBar>(browser, QStringLiteral("tbrProgress"))->value() == 0; }));
+    // Set TARVELIN_SCREENSHOT_DIR to keep the pictures.
     const QString target = qEnvironmentVariable("TARVELIN_SCREENSHOT_DIR");
-    const QImage image = m_main->grab().toImage();
-    QVERIFY(!image.isNull());
-    if (!target.isEmpty())
-        QVERIFY(image.save(target + QStringLiteral("/frmWebBrowser.png")));
+    const auto shoot = [&](const QString &name) {
+        const QImage image = m_main->grab().toImage();
+        QVERIFY(!image.isNull());
+        if (!target.isEmpty())
+            QVERIFY(image.save(target + u'/' + name));
+    };
+    shoot(QStringLiteral("frmWebBrowser.png"));
+
+    QFile favourites(browser->favoritesPath());
+    QVERIFY(favourites.open(QIODevice::WriteOnly));
+    favourites.write("http://127.0.0.1/\r\nhttps://www.qt.io/\r\n");
+    favourites.close();
+    m_main->mdiArea()->setActiveSubWindow(nullptr);
+    m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(browser->parentWidget()));
+    browser->dispatch(QStringLiteral("tbrFavoritesList"));
+    QCOMPARE(child<QComboBox>(browser, QStringLiteral("cboFavoritesList"))->count(), 2);
+    shoot(QStringLiteral("frmWebBrowser-favourites.png"));
+
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    browser->dispatch(QStringLiteral("tbrDisplayCurrHTMLDoc"));
+    QVERIFY(browser->isSourceView());
+    shoot(QStringLiteral("frmWebBrowser-source.png"));
 }
 
 QTEST_MAIN(tst_frmWebBrowser)
