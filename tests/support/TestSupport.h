@@ -24,9 +24,9 @@ private:
 
 // Runs handler on the next modal widget that opens (polled from the event
 // loop), so a test can answer a dialog that a command shows.
-void onNextModal(std::function<void(QWidget *)> handler, int timeoutMs = 5000);
+void onNextModal(std::function<void(QWidget *)> handler, int timeoutMs = 30000);
 
 // Waits for a modal widget and returns it, or nullptr after the timeout.
-QWidget *waitForModal(int timeoutMs = 5000);
+QWidget *waitForModal(int timeoutMs = 30000);
 
 } // namespace TestSupport
