@@ -11,6 +11,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
 #include "platform/SettingsStore.h"
+#include "platform/StatusBarPanels.h"
 #include "platform/Units.h"
 
 #include <QAction>
@@ -18,16 +19,12 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFontDatabase>
-#include <QLabel>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 
 frmMain *MainForm = nullptr;
@@ -286,29 +283,9 @@ void frmMain::createStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("sbStatusBar"));
     bar->setSizeGripEnabled(false);
-    for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(bar);
-        m_panels[i]->setObjectName(QStringLiteral("sbStatusBar.Panels(%1)").arg(i + 1));
-        m_panels[i]->setFrameShape(QFrame::StyledPanel);
-        m_panels[i]->setFrameShadow(QFrame::Sunken);
-        if (i > 0) {
-            m_panels[i]->setMinimumWidth(Units::toPixels(2540));
-            m_panels[i]->setAlignment(Qt::AlignCenter);
-        }
-        bar->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
-    }
-    m_panels[0]->setText(QStringLiteral("Status"));
-
-    const auto showDateAndTime = [this] {
-        const QDateTime now = QDateTime::currentDateTime();
-        const QLocale locale;
-        m_panels[1]->setText(locale.toString(now.date(), QLocale::ShortFormat));
-        m_panels[2]->setText(locale.toString(now.time(), QLocale::ShortFormat));
-    };
-    showDateAndTime();
-    auto *clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, showDateAndTime);
-    clock->start(1000);
+    StatusBarPanels::add(bar, StatusBarPanels::Kind::Text, 0, QStringLiteral("Status"), 1);
+    StatusBarPanels::add(bar, StatusBarPanels::Kind::Date, 2540, QString(), 0);
+    StatusBarPanels::add(bar, StatusBarPanels::Kind::Time, 2540, QString(), 0);
 }
 
 void frmMain::load()

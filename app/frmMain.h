@@ -9,7 +9,6 @@ class DocumentCommands;
 class frmDocument;
 class QAction;
 class QComboBox;
-class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -90,7 +89,6 @@ private:
     QList<QAction *> m_windowListItems;
     QList<QMenu *> m_mainMenus;
     QList<QMenu *> m_shownMenus;
-    QLabel *m_panels[3] = {};
     CommonDialog *m_dlgCommonDialog = nullptr;
     DocumentCommands *m_documentCommands = nullptr;
     QStyle *m_childStyle = nullptr;

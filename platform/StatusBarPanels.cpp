@@ -22,7 +22,7 @@ void showNow(QLabel *panel, Kind kind)
 
 } // namespace
 
-QLabel *add(QStatusBar *bar, Kind kind, int minimumWidthTwips, const QString &text)
+QLabel *add(QStatusBar *bar, Kind kind, int minimumWidthTwips, const QString &text, int stretch)
 {
     const int index = int(bar->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size()) + 1;
     auto *panel = new QLabel(text, bar);
@@ -30,8 +30,9 @@ QLabel *add(QStatusBar *bar, Kind kind, int minimumWidthTwips, const QString &te
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setMinimumWidth(Units::toPixels(minimumWidthTwips));
-    bar->addPermanentWidget(panel, 1);
+    bar->addPermanentWidget(panel, stretch);
     if (kind != Kind::Text) {
+        panel->setAlignment(Qt::AlignCenter);
         showNow(panel, kind);
         auto *clock = new QTimer(panel);
         QObject::connect(clock, &QTimer::timeout, panel, [panel, kind] { showNow(panel, kind); });

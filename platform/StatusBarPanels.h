@@ -12,6 +12,7 @@ namespace StatusBarPanels {
 
 enum class Kind { Text, Date, Time };
 
-QLabel *add(QStatusBar *bar, Kind kind, int minimumWidthTwips, const QString &text = QString());
+// stretch as for QStatusBar::addPermanentWidget.
+QLabel *add(QStatusBar *bar, Kind kind, int minimumWidthTwips, const QString &text = QString(), int stretch = 1);
 
 } // namespace StatusBarPanels

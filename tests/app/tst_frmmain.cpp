@@ -237,13 +237,13 @@ void tst_frmMain::menuShortcutWinsOverTextControl()
     QSignalSpy saveAsSpy(saveAs, &QAction::triggered);
     QSignalSpy copySpy(copy, &QAction::triggered);
     // Save-as may open a modal dialog once the file commands are in; close whatever opens.
-    TestSupport::onNextModal([](QWidget *modal) { modal->close(); }, 2000);
+    TestSupport::onNextModal([](QWidget *modal) { modal->close(); });
     QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(saveAsSpy.count(), 1);
     // The closed save dialog took the activation with it.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    TestSupport::onNextModal([](QWidget *modal) { modal->close(); }, 2000);
+    TestSupport::onNextModal([](QWidget *modal) { modal->close(); });
     QTest::keyClick(text, Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(copySpy.count(), 1);
     QCOMPARE(text->selItalic(), RichTextBox::TriState::False);
