@@ -3,6 +3,7 @@
 #include "app/ChildMenuBar.h"
 #include "editor/DocumentCommands.h"
 #include "editor/frmDocument.h"
+#include "photos/ThumbsCommand.h"
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
 #include "platform/SettingsStore.h"
@@ -188,6 +189,7 @@ void frmMain::createMenus()
     connect(item("mnuWindowCascade"), &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
     connect(item("mnuWindowTileHorizontal"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
     connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
+    connect(item("mnuExtraThumbs"), &QAction::triggered, this, &ThumbsCommand::show);
 
     updateMenuBar();
 }
