@@ -277,7 +277,10 @@ void frmThumbs::runToolbarCommand(const QString &key)
 
 bool frmThumbs::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && m_buttons.contains(qobject_cast<QToolButton *>(watched))) {
+    auto *thumb = qobject_cast<QToolButton *>(watched);
+    if (event->type() == QEvent::MouseButtonDblClick && m_buttons.contains(thumb)) {
+        // Normally the click before has selected it already.
+        thumb->setChecked(true);
         m_toolbarButtons.value(QStringLiteral("Edit"))->trigger();
         return true;
     }
@@ -294,7 +297,8 @@ void frmThumbs::layoutGrid()
 {
     if (frame()->isMinimized())
         return;
-    const int toolbarHeight = Units::toPixels(570);
+    // Captions under the pictures may need more than the design height.
+    const int toolbarHeight = qMax(Units::toPixels(570), m_tbrMain->sizeHint().height());
     const int statusHeight = Units::toPixels(315);
     m_tbrMain->setGeometry(0, 0, width(), toolbarHeight);
     m_sbrMain->setGeometry(0, height() - statusHeight, width(), statusHeight);
