@@ -32,6 +32,8 @@ public:
     void thumbnailClicked(int index);
     // Hands the selected picture to the desktop's program.
     void openSelected();
+    // How many pictures are decoded at once (one per core unless set).
+    void setDecoderThreads(int count) { m_decoders.setMaxThreadCount(qMax(1, count)); }
     // The window is closing: a running scan stops at its next yield.
     void stop();
 

@@ -13,6 +13,10 @@ if [ "${TARVELIN_WITH_FUZZ:-0}" = 1 ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
 
+if [ "${TARVELIN_WITH_BENCH:-0}" = 1 ]; then
+    packages+=(libjpeg62-turbo-dev libvips-tools)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
