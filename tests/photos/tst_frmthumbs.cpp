@@ -85,6 +85,7 @@ private slots:
     void placementRestoredAndSaved();
     void maximizedRemembered();
     void exitClosesAndEnds();
+    void exitDuringScan();
 
 private:
     frmThumbs *openExplorer();
@@ -460,6 +461,33 @@ void tst_frmThumbs::exitClosesAndEnds()
     // The document made the children maximized, and the close handling said so.
     QCOMPARE(basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QStringLiteral("absent")),
              QStringLiteral("True"));
+}
+
+void tst_frmThumbs::exitDuringScan()
+{
+    QVERIFY(openExplorer());
+    auto *progress = m_form->findChild<ProgressPicture *>(QStringLiteral("picProgress"));
+    QSignalSpy finished(m_form, &frmThumbs::scanFinished);
+    QString shownWhenExiting;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&, poll] {
+        if (!progress->isVisible() || progress->text() != m_names.at(2)) {
+            QTimer::singleShot(0, *poll);
+            return;
+        }
+        shownWhenExiting = progress->text();
+        m_form->toolbarButton(QStringLiteral("Exit"))->trigger();
+    };
+    QTimer::singleShot(0, *poll);
+    m_form->toolbarButton(QStringLiteral("Refresh"))->trigger();
+    QCOMPARE(shownWhenExiting, m_names.at(2));
+    QCOMPARE(m_endRequests, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_form);
+    // The stopped scan finished nothing and left no hourglass behind.
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(m_main->findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^optThumb"))).isEmpty());
 }
 
 QTEST_MAIN(tst_frmThumbs)
