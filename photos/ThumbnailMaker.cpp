@@ -9,11 +9,12 @@
 namespace {
 
 // The smallest decode the reader's own scaling can give cheaply (JPEG scales
-// by 1/2, 1/4 or 1/8 while decoding) that still covers the target size.
+// by 1/2, 1/4 or 1/8 while decoding) that still covers the target size. The
+// size is rounded down so that the reader picks that very divisor.
 QSize reducedDecodeSize(QSize full, QSize target)
 {
     for (int divisor : {8, 4, 2}) {
-        const QSize reduced((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
+        const QSize reduced(full.width() / divisor, full.height() / divisor);
         if (reduced.width() >= target.width() && reduced.height() >= target.height())
             return reduced;
     }
@@ -55,8 +56,12 @@ std::optional<QImage> ThumbnailMaker::loadPicture(const QString &path) const
     const QRect place = ThumbnailGeometry::imageRect(full);
     if (full.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize) && place.isValid()) {
         const QSize reduced = reducedDecodeSize(full, place.size());
-        if (reduced != full)
+        if (reduced != full) {
             reader.setScaledSize(reduced);
+            // The fast decoder path: the area averaging after it evens out
+            // the difference at thumbnail size.
+            reader.setQuality(FastDecodeQuality);
+        }
     }
     QImage picture;
     if (!reader.read(&picture) || picture.isNull())

@@ -17,6 +17,8 @@ public:
     static constexpr QSize IconSize{32, 32};
     // Pictures whose full size would need more than this are refused.
     static constexpr int MaxPixels = 64 * 1024 * 1024;
+    // Below 50 the JPEG reader uses its fast inverse DCT and plain upsampling.
+    static constexpr int FastDecodeQuality = 40;
 
     ThumbnailMaker(const QColor &back, const QColor &fore);
 
