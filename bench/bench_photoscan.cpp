@@ -4,6 +4,10 @@
 // 2 processes. Prints medians and the ratios between them.
 //
 //   bench_photoscan FOLDER [--rounds N] [--floor PATH/TO/jpegfloor] [--threads N]
+//                          [--screenshots DIR]
+//
+// With --screenshots the window is saved to DIR once in the middle of the
+// first scan and once with the full grid.
 
 #include "photos/basThumbs.h"
 #include "photos/frmThumbs.h"
@@ -70,6 +74,7 @@ int main(int argc, char *argv[])
     const int rounds = option(QStringLiteral("--rounds"), QStringLiteral("5")).toInt();
     const QString floorProgram = option(QStringLiteral("--floor"), QString());
     const int threads = option(QStringLiteral("--threads"), QStringLiteral("0")).toInt();
+    const QString screenshots = option(QStringLiteral("--screenshots"), QString());
     if (args.isEmpty()) {
         std::fprintf(stderr, "usage: bench_photoscan FOLDER [--rounds N] [--floor jpegfloor] [--threads N]\n");
         return 2;
@@ -87,7 +92,7 @@ int main(int argc, char *argv[])
     frmThumbs form;
     if (threads > 0)
         form.presenter().setDecoderThreads(threads);
-    form.resize(800, 600);
+    form.resize(640, 520);
     QEventLoop waiting;
     bool finished = false;
     QObject::connect(&form, &frmThumbs::scanFinished, &waiting, [&] {
@@ -95,6 +100,17 @@ int main(int argc, char *argv[])
         waiting.quit();
     });
     QTimer::singleShot(600000, &waiting, &QEventLoop::quit);
+    QTimer midScan;
+    if (!screenshots.isEmpty()) {
+        auto *progress = form.findChild<QWidget *>(QStringLiteral("picProgressSlide"));
+        QObject::connect(&midScan, &QTimer::timeout, &form, [&, progress] {
+            if (progress->isVisible() && progress->width() > progress->parentWidget()->width() * 2 / 5) {
+                form.grab().save(screenshots + QStringLiteral("/photo-explorer-scan.png"));
+                midScan.stop();
+            }
+        });
+        midScan.start(0);
+    }
     form.show();
     form.activateWindow();
     waiting.exec();
@@ -103,6 +119,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const int listed = form.presenter().thumbnailCount();
+    if (!screenshots.isEmpty())
+        form.grab().save(screenshots + QStringLiteral("/photo-explorer.png"));
 
     QList<double> scans, floors, vipsRuns;
     for (int round = 0; round < rounds; ++round) {

@@ -8,6 +8,7 @@
 
 #include <QFuture>
 #include <QLocale>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>

@@ -143,6 +143,7 @@ private slots:
     void browseScansAndRemembers();
     void nestedScanTakesOver();
     void refreshShowsNewFiles();
+    void folderVanishesDuringScan();
     void selectionPath_data();
     void selectionPath();
     void openWithEmptyTagOpensFolder();
@@ -387,6 +388,30 @@ void tst_ThumbsPresenter::refreshShowsNewFiles()
     // Refreshing does not touch the remembered folder.
     QCOMPARE(basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("Last Path"), QString()),
              QStringLiteral("/elsewhere"));
+}
+
+void tst_ThumbsPresenter::folderVanishesDuringScan()
+{
+    const QString folder = makeFolder(QStringLiteral("vanishing"));
+    for (int i = 0; i < 8; ++i)
+        saveImage(folder + QStringLiteral("/%1.bmp").arg(i), QSize(300, 200), "BMP");
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
+    int yields = 0;
+    std::function<void()> countYields;
+    countYields = [&] {
+        if (++yields == 3)
+            QVERIFY(QDir(folder).removeRecursively());
+        m_view.onYield = countYields;
+    };
+    m_view.onYield = countYields;
+    m_presenter->selectFolder(true);
+    m_view.onYield = nullptr;
+
+    QCOMPARE(m_view.finished, 1);
+    QCOMPARE(m_view.percents.size(), 8);
+    QVERIFY(m_view.tags.size() < 8);
+    QCOMPARE(m_view.countTexts.last(), QStringLiteral("          Imágenes: %1").arg(m_view.tags.size()));
+    QCOMPARE(m_view.log.last(), QStringLiteral("idle"));
 }
 
 void tst_ThumbsPresenter::selectionPath_data()
