@@ -1,8 +1,10 @@
 #include "photos/ThumbnailMaker.h"
 
 #include "photos/AreaAverage.h"
+#include "photos/JpegEighth.h"
 #include "photos/ThumbnailGeometry.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -46,8 +48,28 @@ std::optional<QImage> ThumbnailMaker::fromFile(const QString &path, bool asIcon)
     return asIcon ? loadIcon(path) : loadPicture(path);
 }
 
+std::optional<QImage> ThumbnailMaker::loadJpegAtEighth(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !JpegEighth::looksLikeJpeg(file.peek(3)))
+        return std::nullopt;
+    const QByteArray data = file.readAll();
+    const QSize full = JpegEighth::fullSize(data);
+    if (!full.isValid() || !plausibleSize(full))
+        return std::nullopt;
+    const QRect place = ThumbnailGeometry::imageRect(full);
+    if (full.width() / 8 < place.width() || full.height() / 8 < place.height())
+        return std::nullopt;
+    const QImage picture = JpegEighth::decode(data);
+    if (picture.isNull())
+        return std::nullopt;
+    return render(picture, full);
+}
+
 std::optional<QImage> ThumbnailMaker::loadPicture(const QString &path) const
 {
+    if (auto thumbnail = loadJpegAtEighth(path))
+        return thumbnail;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize full = reader.size();

@@ -35,6 +35,8 @@ public:
 private:
     std::optional<QImage> loadIcon(const QString &path) const;
     std::optional<QImage> loadPicture(const QString &path) const;
+    // Large JPEGs: straight at one eighth of their size.
+    std::optional<QImage> loadJpegAtEighth(const QString &path) const;
 
     QColor m_back;
     QColor m_fore;
