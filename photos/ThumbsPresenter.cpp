@@ -81,8 +81,11 @@ bool ThumbsPresenter::loadThumbnails()
     const ThumbnailMaker maker(m_view->thumbnailBack(), m_view->thumbnailFore());
     std::deque<QFuture<std::optional<QImage>>> ahead;
     int queued = 0;
+    // A few files queued per decoder keep them busy while this thread makes
+    // buttons; the pool still decodes only one picture per thread at a time.
+    const int queueLength = 4 * m_decoders.maxThreadCount();
     const auto decodeAhead = [&] {
-        while (queued < count && int(ahead.size()) < m_decoders.maxThreadCount()) {
+        while (queued < count && int(ahead.size()) < queueLength) {
             const QString name = names.at(queued++);
             ahead.push_back(QtConcurrent::run(&m_decoders, [maker, path = folder + name, name] {
                 return maker.fromFile(path, ThumbnailMaker::loadsAsIcon(name));
@@ -91,14 +94,18 @@ bool ThumbsPresenter::loadThumbnails()
     };
 
     int made = 0;
+    decodeAhead();
     for (int j = 0; j < count; ++j) {
-        decodeAhead();
         m_view->showProgress(progressPercent(j, count), names.at(j));
         m_view->yieldToEvents();
-        if (superseded())
+        if (superseded()) {
+            if (*alive)
+                m_decoders.clear();
             return false;
+        }
         const std::optional<QImage> thumbnail = ahead.front().result();
         ahead.pop_front();
+        decodeAhead();
         if (!thumbnail)
             continue;
         if (made == 0)
