@@ -353,6 +353,8 @@ void frmThumbs::setCountText(const QString &text)
 {
     m_lblCount->setText(text);
     m_lblCount->adjustSize();
+    // The label grows with its text, and its holder with it.
+    m_picCount->resize(qMax(Units::toPixels(1815), m_lblCount->width()), m_picCount->height());
 }
 
 void frmThumbs::clearGrid()

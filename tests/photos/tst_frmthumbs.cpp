@@ -198,8 +198,8 @@ void tst_frmThumbs::opensOnLastFolder()
     QVERIFY(button(longName)->text().endsWith(QLatin1String("...")));
     QCOMPARE(button(0)->text(), m_names.at(0));
     QVERIFY(button(0)->isChecked());
-    QCOMPARE(form->findChild<QLabel *>(QStringLiteral("lblCount"))->text(),
-             QStringLiteral("          Imágenes: %1").arg(m_names.size()));
+    auto *count = form->findChild<QLabel *>(QStringLiteral("lblCount"));
+    QCOMPARE(count->text(), QStringLiteral("          Imágenes: %1").arg(m_names.size()));
     QCOMPARE(pathPanel()->text(), m_folder + u'/' + m_names.at(0));
     QVERIFY(!form->findChild<QWidget *>(QStringLiteral("picProgress"))->isVisible());
     QVERIFY(form->findChild<QWidget *>(QStringLiteral("picSlide"))->isVisible());
