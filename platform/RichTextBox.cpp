@@ -1,10 +1,25 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/RtfCodePage.h"
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
 #include "platform/Units.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -251,6 +266,191 @@ void RichTextBox::setRightMargin(int twips)
 void RichTextBox::moveTwips(int left, int top, int width, int height)
 {
     setGeometry(Units::rectToPixels(left, top, width, height));
+}
+
+int RichTextBox::find(const QString &text)
+{
+    if (text.isEmpty())
+        return -1;
+    const QTextCursor current = textCursor();
+    const bool inSelection = current.hasSelection();
+    const int end = inSelection ? current.selectionEnd() : document()->characterCount() - 1;
+    QTextCursor from(document());
+    from.setPosition(inSelection ? current.selectionStart() : 0);
+    const QTextCursor match = document()->find(text, from, QTextDocument::FindWholeWords);
+    if (match.isNull() || match.selectionEnd() > end)
+        return -1;
+    setTextCursor(match);
+    return match.selectionStart();
+}
+
+int RichTextBox::getLineFromChar(int position) const
+{
+    QTextDocument *doc = document();
+    const QTextBlock target = doc->findBlock(qBound(0, position, doc->characterCount() - 1));
+    // Asking for the block's place lays out the text up to it.
+    doc->documentLayout()->blockBoundingRect(target);
+    int line = 0;
+    for (QTextBlock block = doc->begin(); block.isValid() && block != target; block = block.next()) {
+        if (block.isVisible() && block.layout())
+            line += qMax(1, block.layout()->lineCount());
+    }
+    if (const QTextLayout *layout = target.layout()) {
+        const QTextLine within = layout->lineForTextPosition(qMax(0, position - target.position()));
+        if (within.isValid())
+            line += within.lineNumber();
+    }
+    return line;
+}
+
+bool RichTextBox::selPrint(QPrinter *printer) const
+{
+    if (!printer || !printer->isValid())
+        return false;
+    // A copy keeps the pictures and formatting; cutting it down to the
+    // selection leaves the document on screen alone.
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    const QTextCursor selection = textCursor();
+    if (selection.hasSelection()) {
+        QTextCursor cut(copy.get());
+        cut.setPosition(selection.selectionEnd());
+        cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        cut.setPosition(0);
+        cut.setPosition(selection.selectionStart(), QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    }
+    copy->print(printer);
+    return printer->printerState() != QPrinter::Error;
+}
+
+bool RichTextBox::insertPicture(const QString &path)
+{
+    const QImage picture(path);
+    if (picture.isNull())
+        return false;
+    // A name of its own, so that the document never looks for it on disk.
+    const QUrl name(QStringLiteral("picture:") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    document()->addResource(QTextDocument::ImageResource, name, picture);
+    QTextImageFormat format;
+    format.setName(name.toString());
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
+    cursor.insertImage(format);
+    setTextCursor(cursor);
+    return true;
+}
+
+namespace {
+
+// Plain text files are UTF-8 when they decode as such, else ANSI.
+QString decodePlainText(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        text = RtfCodePage::decodeAnsi(data.constData(), data.size());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QByteArray encodeAnsi(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const char ansi = RtfCodePage::toAnsi(c.unicode());
+        bytes.append(ansi || c.unicode() == 0 ? ansi : '?');
+    }
+    return bytes;
+}
+
+// RTF handed over as a string: characters that do not fit in a byte
+// become \u escapes, so nothing is lost on the way to the reader.
+QByteArray rtfBytes(const QString &rtf)
+{
+    QByteArray bytes;
+    bytes.reserve(rtf.size());
+    for (const QChar c : rtf) {
+        const char16_t u = c.unicode();
+        if (u < 0x100)
+            bytes.append(char(u));
+        else
+            bytes.append("\\u" + QByteArray::number(u > 32767 ? int(u) - 65536 : int(u)) + "\\'3f");
+    }
+    return bytes;
+}
+
+} // namespace
+
+void RichTextBox::replaceContent(const QByteArray &data)
+{
+    // Undo history of a replaced document would only hold the old content.
+    document()->setUndoRedoEnabled(false);
+    if (RtfReader::isRtf(data)) {
+        clear();
+        QTextCursor cursor(document());
+        RtfReader::insert(data, cursor);
+    } else {
+        setPlainText(decodePlainText(data));
+    }
+    document()->setUndoRedoEnabled(true);
+    setTextCursor(QTextCursor(document()));
+}
+
+bool RichTextBox::loadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    replaceContent(data);
+    return true;
+}
+
+bool RichTextBox::saveFile(const QString &path, int format)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray data = format == TextFormat ? encodeAnsi(text()) : RtfWriter::write(document());
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString RichTextBox::textRtf() const
+{
+    return QString::fromLatin1(RtfWriter::write(document()));
+}
+
+void RichTextBox::setTextRtf(const QString &text)
+{
+    const QByteArray data = rtfBytes(text);
+    if (RtfReader::isRtf(data))
+        replaceContent(data);
+    else
+        setText(text);
+}
+
+QString RichTextBox::selRtf() const
+{
+    const QTextCursor cursor = textCursor();
+    return QString::fromLatin1(RtfWriter::write(document(), cursor.selectionStart(), cursor.selectionEnd()));
+}
+
+void RichTextBox::setSelRtf(const QString &rtf)
+{
+    QTextCursor cursor = textCursor();
+    const QByteArray data = rtfBytes(rtf);
+    if (!RtfReader::insert(data, cursor))
+        setSelText(rtf);
+    setTextCursor(cursor);
 }
 
 bool RichTextBox::event(QEvent *event)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QPrinter;
 class QTextCharFormat;
 
 // The rich-text control of the documents, the browser's source view and the
@@ -60,6 +61,32 @@ public:
 
     void moveTwips(int left, int top, int width, int height);
 
+    // Finds text as a whole word, ignoring case, inside the selection when
+    // there is one, else in the whole text. Selects the match and returns its
+    // position (0 = first character), or -1 when there is none.
+    int find(const QString &text);
+    // The 0-based number of the displayed line holding the character at
+    // position, counting the lines that wrapping makes.
+    int getLineFromChar(int position) const;
+    // Prints the selection, or the whole text when nothing is selected.
+    bool selPrint(QPrinter *printer) const;
+    // Embeds the image file at the cursor as a picture of the document.
+    bool insertPicture(const QString &path);
+
+    // Files: RTF, or plain text when the file is not RTF. A failed load
+    // leaves the content as it was.
+    enum FileFormat { RtfFormat = 0, TextFormat = 1 };
+    bool loadFile(const QString &path);
+    // Writes through a temporary file, so a failure keeps the old file.
+    bool saveFile(const QString &path, int format = RtfFormat);
+    QString textRtf() const;
+    // Text that is not RTF shows as plain text.
+    void setTextRtf(const QString &text);
+    // The selection as one complete RTF document, also when empty.
+    QString selRtf() const;
+    // Replaces the selection; text that is not RTF goes in as plain text.
+    void setSelRtf(const QString &rtf);
+
 signals:
     // Every cursor or selection change, whether the user or code made it.
     void selChange();
@@ -69,6 +96,7 @@ protected:
 
 private:
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
+    void replaceContent(const QByteArray &data);
 
     int m_rightMarginTwips = 0;
 };

@@ -1,0 +1,111 @@
+// Loads and saves a generated RTF document of about 10 MB with mixed
+// formatting through the rich-text control, and does the same with Qt's own
+// HTML import and export of that document, so the two can be compared.
+#include "platform/RichTextBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr qsizetype TargetSize = 10 * 1024 * 1024;
+constexpr int Rounds = 3;
+
+QByteArray generateRtf()
+{
+    QRandomGenerator random(20261212);
+    const char *words[] = {"casa", "documento", "rojo", "texto", "ventana", "formato", "l\\'ednea",
+                           "acci\\'f3n", "espa\\'f1ol", "\\u8364?", "\\u20013?", "navegador"};
+    const char *styles[] = {"", "\\b ", "\\i ", "\\ul ", "\\b\\i ", "\\cf1 ", "\\cf2\\b ", "\\f1 ", "\\fs32 ",
+                            "\\highlight3 ", "\\f2\\fs18 ", "\\strike "};
+    QByteArray rtf("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+                   "{\\f1\\froman\\fcharset0 Times New Roman;}{\\f2\\fmodern\\fcharset0 Courier New;}}\n"
+                   "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green255\\blue0;}\n");
+    rtf.reserve(TargetSize + 4096);
+    const char *alignments[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
+    while (rtf.size() < TargetSize) {
+        rtf.append("\\pard");
+        rtf.append(alignments[random.bounded(4)]);
+        rtf.append(" ");
+        const int runs = 3 + random.bounded(8);
+        for (int r = 0; r < runs; ++r) {
+            rtf.append("{");
+            rtf.append(styles[random.bounded(int(std::size(styles)))]);
+            const int count = 1 + random.bounded(12);
+            for (int w = 0; w < count; ++w) {
+                rtf.append(words[random.bounded(int(std::size(words)))]);
+                rtf.append(' ');
+            }
+            rtf.append("}");
+        }
+        rtf.append("\\par\n");
+    }
+    rtf.append("}");
+    return rtf;
+}
+
+double bestSeconds(const std::function<void()> &work)
+{
+    double best = 1e9;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = qMin(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+double megabytes(qsizetype bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("input.rtf"));
+    const QString output = dir.filePath(QStringLiteral("output.rtf"));
+    const QByteArray rtf = generateRtf();
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size())
+        return 1;
+    file.close();
+
+    RichTextBox box;
+    const double rtfLoad = bestSeconds([&] { box.loadFile(input); });
+    const int characters = box.document()->characterCount();
+    const double rtfSave = bestSeconds([&] { box.saveFile(output); });
+    const qsizetype savedSize = QFile(output).size();
+
+    QString html;
+    const double htmlExport = bestSeconds([&] { html = box.document()->toHtml(); });
+    const qsizetype htmlSize = html.toUtf8().size();
+    RichTextBox htmlBox;
+    const double htmlImport = bestSeconds([&] { htmlBox.setHtml(html); });
+    if (htmlBox.document()->characterCount() != characters)
+        std::printf("warning: HTML copy has %d characters, RTF %d\n", htmlBox.document()->characterCount(),
+                    characters);
+
+    std::printf("document: %d characters, RTF %.1f MB, saved RTF %.1f MB, HTML %.1f MB\n", characters,
+                megabytes(rtf.size()), megabytes(savedSize), megabytes(htmlSize));
+    std::printf("RTF load  %.3f s  %.1f MB/s\n", rtfLoad, megabytes(rtf.size()) / rtfLoad);
+    std::printf("HTML load %.3f s  %.1f MB/s (setHtml)\n", htmlImport, megabytes(htmlSize) / htmlImport);
+    std::printf("RTF save  %.3f s  %.1f MB/s\n", rtfSave, megabytes(savedSize) / rtfSave);
+    std::printf("HTML save %.3f s  %.1f MB/s (toHtml)\n", htmlExport, megabytes(htmlSize) / htmlExport);
+    std::printf("same document: load %.2fx faster than setHtml, save %.2fx faster than toHtml\n",
+                htmlImport / rtfLoad, htmlExport / rtfSave);
+    std::printf("by MB/s: load %.2fx, save %.2fx\n", (megabytes(rtf.size()) / rtfLoad) / (megabytes(htmlSize) / htmlImport),
+                (megabytes(savedSize) / rtfSave) / (megabytes(htmlSize) / htmlExport));
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+class QTextCursor;
+
+// Reads Rich Text Format into a QTextDocument: text with its fonts, sizes,
+// colours, character styles, paragraph alignment and indents, and pictures
+// (PNG, JPEG and device-independent bitmaps). What it does not show
+// (headers, footnotes, hidden text, unknown destinations) is skipped whole.
+// Any input is safe: nesting is capped and every length is checked.
+class RtfReader
+{
+public:
+    // True when data starts, after optional white space, with "{\rtf".
+    static bool isRtf(const QByteArray &data);
+    // Inserts the document rtf holds at the cursor, replacing its selection.
+    // Returns false, changing nothing, when rtf is not RTF.
+    static bool insert(const QByteArray &rtf, QTextCursor &cursor);
+};

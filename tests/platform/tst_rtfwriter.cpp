@@ -1,0 +1,278 @@
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
+
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QtTest>
+
+namespace {
+
+std::unique_ptr<QTextDocument> readBack(const QByteArray &rtf)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    if (!RtfReader::insert(rtf, cursor))
+        return nullptr;
+    return document;
+}
+
+QString rawText(const QTextDocument &document)
+{
+    return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+QTextCharFormat formatAt(const QTextDocument &document, int position)
+{
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+int balance(const QByteArray &rtf)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\')
+            ++i;
+        else if (rtf[i] == '{')
+            ++depth;
+        else if (rtf[i] == '}' && --depth == 0 && i + 2 < rtf.size())
+            return -1; // the document group closed before the end
+    }
+    return depth;
+}
+
+} // namespace
+
+class tst_RtfWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void header();
+    void text_data();
+    void text();
+    void characterFormat_data();
+    void characterFormat();
+    void blockFormat_data();
+    void blockFormat();
+    void range_data();
+    void range();
+    void picture();
+};
+
+void tst_RtfWriter::header()
+{
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("Liberation Serif"), 11));
+    QTextCursor cursor(&document);
+    QTextCharFormat red;
+    red.setForeground(QColor(200, 10, 20));
+    red.setFontFamilies({QStringLiteral("Liberation Mono")});
+    cursor.insertText(QStringLiteral("x"), red);
+    const QByteArray rtf = RtfWriter::write(&document);
+    QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"), rtf.constData());
+    QVERIFY2(rtf.contains("{\\fonttbl{\\f0\\fnil\\fcharset0 Liberation Serif;}{\\f1\\fnil\\fcharset0 Liberation Mono;}}"),
+             rtf.constData());
+    QVERIFY2(rtf.contains("{\\colortbl;\\red200\\green10\\blue20;}"), rtf.constData());
+    QVERIFY2(rtf.contains("\\f1\\fs22\\cf1 x}"), rtf.constData());
+    QCOMPARE(balance(rtf), 0);
+}
+
+void tst_RtfWriter::text_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("markup");
+
+    QTest::newRow("ascii") << "Hello, world" << QByteArray("Hello, world");
+    QTest::newRow("rtf specials") << "a{b}c\\d" << QByteArray("a\\{b\\}c\\\\d");
+    QTest::newRow("accents with ansi fallback") << QString::fromUtf16(u"café ñ") << QByteArray("caf\\u233\\'e9 \\u241\\'f1");
+    QTest::newRow("euro from the 0x80 row") << QString::fromUtf16(u"€") << QByteArray("\\u8364\\'80");
+    QTest::newRow("no ansi form") << QString::fromUtf16(u"中文") << QByteArray("\\u20013?\\u25991?");
+    QTest::newRow("above 32767 negative") << QString::fromUtf16(u"\uFB01") << QByteArray("\\u-1279?");
+    QTest::newRow("surrogate pair") << QString::fromUtf16(u"\U0001F600") << QByteArray("\\u-10179?\\u-8704?");
+    QTest::newRow("tab, line break, no-break space")
+        << QString::fromUtf16(u"a\tb\u2028c\u00A0d") << QByteArray("a\\tab b\\line c\\~d");
+    QTest::newRow("paragraphs") << "one\ntwo" << QByteArray("one}\\par\n");
+    QTest::newRow("empty paragraphs kept") << "\none\n\n" << QByteArray("\\par");
+    QTest::newRow("cyrillic and greek") << QString::fromUtf16(u"Привет αβγ") << QByteArray("\\u1055?");
+}
+
+void tst_RtfWriter::text()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, markup);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    const QStringList paragraphs = text.split(u'\n');
+    for (int i = 0; i < paragraphs.size(); ++i) {
+        if (i)
+            cursor.insertBlock();
+        cursor.insertText(paragraphs.at(i));
+    }
+    const QByteArray rtf = RtfWriter::write(&document);
+    QVERIFY2(rtf.contains(markup), rtf.constData());
+    for (char c : rtf)
+        QVERIFY2(c > 0, "RTF is 7-bit");
+    const auto back = readBack(rtf);
+    QVERIFY(back);
+    QCOMPARE(rawText(*back), text);
+    QCOMPARE(back->blockCount(), document.blockCount());
+}
+
+void tst_RtfWriter::characterFormat_data()
+{
+    QTest::addColumn<int>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("bold") << int(QTextFormat::FontWeight) << QVariant(int(QFont::Bold));
+    QTest::newRow("italic") << int(QTextFormat::FontItalic) << QVariant(true);
+    QTest::newRow("underline") << int(QTextFormat::TextUnderlineStyle) << QVariant(int(QTextCharFormat::SingleUnderline));
+    QTest::newRow("strike out") << int(QTextFormat::FontStrikeOut) << QVariant(true);
+    QTest::newRow("font size") << int(QTextFormat::FontPointSize) << QVariant(19.5);
+    QTest::newRow("font family") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Liberation Mono"});
+    QTest::newRow("font family with accent") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Fuente Ñ"});
+    QTest::newRow("colour") << int(QTextFormat::ForegroundBrush) << QVariant(QBrush(QColor(1, 128, 254)));
+    QTest::newRow("background") << int(QTextFormat::BackgroundBrush) << QVariant(QBrush(QColor(255, 255, 0)));
+    QTest::newRow("superscript") << int(QTextFormat::TextVerticalAlignment)
+                                 << QVariant(int(QTextCharFormat::AlignSuperScript));
+    QTest::newRow("subscript") << int(QTextFormat::TextVerticalAlignment)
+                               << QVariant(int(QTextCharFormat::AlignSubScript));
+}
+
+void tst_RtfWriter::characterFormat()
+{
+    QFETCH(int, property);
+    QFETCH(QVariant, value);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("plain "));
+    QTextCharFormat format;
+    format.setProperty(property, value);
+    cursor.insertText(QStringLiteral("styled"), format);
+    cursor.insertText(QStringLiteral(" plain"), QTextCharFormat());
+
+    const auto back = readBack(RtfWriter::write(&document));
+    QVERIFY(back);
+    QCOMPARE(rawText(*back), QStringLiteral("plain styled plain"));
+    QCOMPARE(formatAt(*back, 7).property(property), value);
+    const QVariant before = formatAt(*back, 1).property(property);
+    QVERIFY2(before != value, qPrintable(before.toString()));
+    QVERIFY(formatAt(*back, 14).property(property) != value);
+}
+
+void tst_RtfWriter::blockFormat_data()
+{
+    QTest::addColumn<int>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("centre") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignHCenter));
+    QTest::newRow("right") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignRight | Qt::AlignAbsolute));
+    QTest::newRow("justify") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignJustify));
+    QTest::newRow("left indent") << int(QTextFormat::BlockLeftMargin) << QVariant(48.0);
+    QTest::newRow("right indent") << int(QTextFormat::BlockRightMargin) << QVariant(20.0);
+    QTest::newRow("first line indent") << int(QTextFormat::TextIndent) << QVariant(-24.0);
+    QTest::newRow("space before") << int(QTextFormat::BlockTopMargin) << QVariant(12.0);
+    QTest::newRow("space after") << int(QTextFormat::BlockBottomMargin) << QVariant(6.0);
+}
+
+void tst_RtfWriter::blockFormat()
+{
+    QFETCH(int, property);
+    QFETCH(QVariant, value);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("first"));
+    QTextBlockFormat format;
+    format.setProperty(property, value);
+    cursor.insertBlock(format);
+    cursor.insertText(QStringLiteral("second"));
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral("third"));
+
+    const auto back = readBack(RtfWriter::write(&document));
+    QVERIFY(back);
+    QCOMPARE(back->blockCount(), 3);
+    QCOMPARE(back->findBlockByNumber(1).blockFormat().property(property), value);
+    QVERIFY(back->findBlockByNumber(0).blockFormat().property(property) != value);
+    QVERIFY(back->findBlockByNumber(2).blockFormat().property(property) != value);
+}
+
+void tst_RtfWriter::range_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("text");
+    // The document is "alpha beta\ngamma", "beta" bold.
+    QTest::newRow("empty") << 3 << 3 << "";
+    QTest::newRow("inside a word") << 1 << 4 << "lph";
+    QTest::newRow("across paragraphs") << 6 << 14 << "beta\ngam";
+    QTest::newRow("whole paragraph with its end") << 0 << 11 << "alpha beta\n";
+    QTest::newRow("to the end") << 11 << 16 << "gamma";
+    QTest::newRow("end past the document") << 12 << 999 << "amma";
+    QTest::newRow("reversed") << 5 << 2 << "";
+}
+
+void tst_RtfWriter::range()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("alpha "));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(QStringLiteral("beta"), bold);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("gamma"), QTextCharFormat());
+
+    const QByteArray rtf = RtfWriter::write(&document, start, end);
+    QCOMPARE(balance(rtf), 0);
+    // Pasted into the middle of other text, as a paste does.
+    QTextDocument target;
+    target.setPlainText(QStringLiteral("[]"));
+    QTextCursor at(&target);
+    at.setPosition(1);
+    QVERIFY(RtfReader::insert(rtf, at));
+    QCOMPARE(rawText(target), "[" + text + "]");
+    const int beta = text.indexOf(QStringLiteral("beta"));
+    if (beta >= 0)
+        QCOMPARE(formatAt(target, 1 + beta).fontWeight(), int(QFont::Bold));
+}
+
+void tst_RtfWriter::picture()
+{
+    QTextDocument document;
+    QImage image(5, 3, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 255));
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mem:blue")), image);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("a"));
+    QTextImageFormat format;
+    format.setName(QStringLiteral("mem:blue"));
+    format.setWidth(50);
+    cursor.insertImage(format);
+    QTextImageFormat missing;
+    missing.setName(QStringLiteral("mem:nothing"));
+    cursor.insertImage(missing);
+    cursor.insertText(QStringLiteral("b"));
+
+    const QByteArray rtf = RtfWriter::write(&document);
+    QVERIFY2(rtf.contains("{\\pict\\pngblip\\picw5\\pich3\\picwgoal750\\pichgoal450\n89504e47"), rtf.constData());
+    const auto back = readBack(rtf);
+    QVERIFY(back);
+    QCOMPARE(back->toRawText(), QString::fromUtf16(u"a\uFFFCb"));
+    const QTextImageFormat read = formatAt(*back, 1).toImageFormat();
+    QVERIFY(read.isValid());
+    QCOMPARE(read.width(), 50.0);
+    QCOMPARE(read.height(), 30.0);
+    const QImage shown = back->resource(QTextDocument::ImageResource, QUrl(read.name())).value<QImage>();
+    QCOMPARE(shown.size(), QSize(5, 3));
+    QCOMPARE(shown.pixelColor(2, 1), QColor(0, 0, 255));
+}
+
+QTEST_MAIN(tst_RtfWriter)
+#include "tst_rtfwriter.moc"
