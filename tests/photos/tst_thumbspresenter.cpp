@@ -393,8 +393,9 @@ void tst_ThumbsPresenter::refreshShowsNewFiles()
 void tst_ThumbsPresenter::folderVanishesDuringScan()
 {
     const QString folder = makeFolder(QStringLiteral("vanishing"));
-    for (int i = 0; i < 8; ++i)
-        saveImage(folder + QStringLiteral("/%1.bmp").arg(i), QSize(300, 200), "BMP");
+    // More files than are ever queued for decoding ahead of the progress.
+    for (int i = 10; i < 30; ++i)
+        saveImage(folder + QStringLiteral("/%1.bmp").arg(i), QSize(30, 20), "BMP");
     basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
     int yields = 0;
     std::function<void()> countYields;
@@ -408,8 +409,8 @@ void tst_ThumbsPresenter::folderVanishesDuringScan()
     m_view.onYield = nullptr;
 
     QCOMPARE(m_view.finished, 1);
-    QCOMPARE(m_view.percents.size(), 8);
-    QVERIFY(m_view.tags.size() < 8);
+    QCOMPARE(m_view.percents.size(), 20);
+    QVERIFY(m_view.tags.size() < 20);
     QCOMPARE(m_view.countTexts.last(), QStringLiteral("          Imágenes: %1").arg(m_view.tags.size()));
     QCOMPARE(m_view.log.last(), QStringLiteral("idle"));
 }
