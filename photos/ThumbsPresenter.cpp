@@ -61,6 +61,7 @@ bool ThumbsPresenter::loadThumbnails()
 
     m_view->setBusy(true);
     m_files.refresh();
+    m_view->setFileList(m_files.path(), m_files.names());
     m_view->clearGrid();
     m_tags.resize(1);
     m_view->yieldToEvents();

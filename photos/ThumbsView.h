@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 // What the photo explorer's presenter needs of its window. The window
 // implements it with widgets; tests implement it with plain records.
@@ -14,6 +15,8 @@ public:
     virtual void setBusy(bool busy) = 0;
     virtual void setPathText(const QString &text) = 0;
     virtual void setCountText(const QString &text) = 0;
+    // The folder's picture files as last read.
+    virtual void setFileList(const QString &folder, const QStringList &names) = 0;
 
     // Hides the grid, puts it back to one empty cell at the top and destroys
     // every thumbnail button but the first.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScrollBar>
@@ -76,6 +77,12 @@ frmThumbs::frmThumbs(QWidget *parent)
     createToolBar();
     createGrid();
     createStatusBar();
+
+    m_filHidden = new QListWidget(this);
+    m_filHidden->setObjectName(QStringLiteral("filHidden"));
+    m_filHidden->setProperty("Pattern", ImageFileList::Pattern);
+    m_filHidden->setGeometry(Units::rectToPixels(3225, 2130, 915, 480));
+    m_filHidden->hide();
 }
 
 frmThumbs::~frmThumbs()
@@ -355,6 +362,13 @@ void frmThumbs::setCountText(const QString &text)
     m_lblCount->adjustSize();
     // The label grows with its text, and its holder with it.
     m_picCount->resize(qMax(Units::toPixels(1815), m_lblCount->width()), m_picCount->height());
+}
+
+void frmThumbs::setFileList(const QString &folder, const QStringList &names)
+{
+    m_filHidden->setProperty("Path", folder);
+    m_filHidden->clear();
+    m_filHidden->addItems(names);
 }
 
 void frmThumbs::clearGrid()

@@ -12,6 +12,7 @@ class ProgressPicture;
 class QAction;
 class QFrame;
 class QLabel;
+class QListWidget;
 class QMdiSubWindow;
 class QScrollBar;
 class QStatusBar;
@@ -72,6 +73,7 @@ private:
     void setBusy(bool busy) override;
     void setPathText(const QString &text) override;
     void setCountText(const QString &text) override;
+    void setFileList(const QString &folder, const QStringList &names) override;
     void clearGrid() override;
     void yieldToEvents() override;
     void initProgress() override;
@@ -99,6 +101,7 @@ private:
     QWidget *m_picSlide = nullptr;
     QScrollBar *m_vsbSlide = nullptr;
     QList<QToolButton *> m_buttons;
+    QListWidget *m_filHidden = nullptr;
     GridLayout m_grid;
     bool m_loaded = false;
     bool m_activated = false;

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -194,6 +195,10 @@ void tst_frmThumbs::opensOnLastFolder()
         QVERIFY(thumb->isVisible());
     }
     QVERIFY(!button(m_names.size()));
+    auto *fileList = form->findChild<QListWidget *>(QStringLiteral("filHidden"));
+    QVERIFY(fileList && !fileList->isVisible());
+    QCOMPARE(fileList->count(), m_names.size());
+    QCOMPARE(fileList->property("Path").toString(), m_folder);
     const int longName = int(m_names.indexOf("una foto con nombre largo.jpg"));
     QVERIFY(button(longName)->text().endsWith(QLatin1String("...")));
     QCOMPARE(button(0)->text(), m_names.at(0));

@@ -24,6 +24,7 @@ public:
     QList<int> percents;
     QStringList progressNames;
     QStringList countTexts;
+    QStringList listed;
     QString pathText;
     QStringList tags;
     QList<QImage> pictures;
@@ -36,6 +37,7 @@ public:
     void setBusy(bool busy) override { log << (busy ? "busy" : "idle"); }
     void setPathText(const QString &text) override { pathText = text; }
     void setCountText(const QString &text) override { countTexts << text; }
+    void setFileList(const QString &, const QStringList &names) override { listed = names; }
     void clearGrid() override
     {
         log << "clear";
@@ -225,6 +227,7 @@ void tst_ThumbsPresenter::scansFolder()
     m_presenter->selectFolder(true);
     QCOMPARE(m_view.tags, (QStringList{"one.jpg", "three.ico", "two.bmp"}));
     QCOMPARE(m_view.progressNames, m_view.tags);
+    QCOMPARE(m_view.listed, m_view.tags);
     QCOMPARE(m_view.percents, (QList<int>{33, 67, 100}));
     QCOMPARE(m_view.countTexts, (QStringList{"Images: 0", "         Imágenes: 3", "          Imágenes: 3"}));
     QCOMPARE(m_view.log, (QStringList{"busy", "clear", "init", "hide", "grid", "idle"}));
