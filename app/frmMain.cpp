@@ -8,6 +8,7 @@
 #include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
 #include "htmledit/frmEditor.h"
+#include "photos/ThumbsCommand.h"
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
 #include "platform/SettingsStore.h"
@@ -210,6 +211,7 @@ void frmMain::createMenus()
     connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
     connect(item("mnuExtraWebBrowser"), &QAction::triggered, this, &frmWebBrowser::openNew);
     connect(item("mnuExtraEditor"), &QAction::triggered, this, [] { frmEditor::showInstance(); });
+    connect(item("mnuExtraThumbs"), &QAction::triggered, this, &ThumbsCommand::show);
 
     updateMenuBar();
 }

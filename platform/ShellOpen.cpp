@@ -20,6 +20,14 @@ public:
         return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
     }
 
+    bool openDocument(const QString &path) override
+    {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return false;
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    }
+
     bool startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) override
     {
         return QProcess::startDetached(program, arguments, workingFolder);

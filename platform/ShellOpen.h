@@ -14,6 +14,10 @@ public:
     // An executable file is started with no arguments; anything else goes to
     // the desktop's associated program. False when nothing could be started.
     virtual bool open(const QString &path, const QString &workingFolder = QString()) = 0;
+    // Opens the file with the desktop's associated program only: a document
+    // that happens to be marked executable is never run. By default it goes
+    // through open().
+    virtual bool openDocument(const QString &path) { return open(path); }
     virtual bool startProgram(const QString &program, const QStringList &arguments,
                               const QString &workingFolder = QString()) = 0;
 

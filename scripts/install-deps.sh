@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-webengine-dev libqt6opengl6-dev libgl-dev
-    qt6-image-formats-plugins
+    qt6-image-formats-plugins libjpeg62-turbo-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     poppler-utils
@@ -16,6 +16,10 @@ if [ "${TARVELIN_WITH_PACKAGING:-0}" = 1 ]; then
 fi
 if [ "${TARVELIN_WITH_FUZZ:-0}" = 1 ]; then
     packages+=(clang libclang-rt-14-dev)
+fi
+
+if [ "${TARVELIN_WITH_BENCH:-0}" = 1 ]; then
+    packages+=(libvips-tools)
 fi
 
 missing=()

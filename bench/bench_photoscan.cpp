@@ -1,0 +1,160 @@
+// Times the photo explorer's scan of a folder through the real window
+// (offscreen), interleaved with two references over the same JPEG files:
+// libjpeg's 1/8-scale decode on 2 threads (jpegfloor) and vipsthumbnail on
+// 2 processes. Prints medians and the ratios between them.
+//
+//   bench_photoscan FOLDER [--rounds N] [--floor PATH/TO/jpegfloor] [--threads N]
+//                          [--screenshots DIR]
+//
+// With --screenshots the window is saved to DIR once in the middle of the
+// first scan and once with the full grid.
+
+#include "photos/basThumbs.h"
+#include "photos/frmThumbs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+std::optional<double> timeProcesses(const QList<QPair<QString, QStringList>> &commands)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<QProcess *> running;
+    for (const auto &command : commands) {
+        auto *process = new QProcess;
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(command.first, command.second);
+        running << process;
+    }
+    bool ok = true;
+    for (QProcess *process : running) {
+        ok = process->waitForFinished(-1) && process->exitCode() == 0 && ok;
+        delete process;
+    }
+    return ok ? std::optional<double>(clock.nsecsElapsed() / 1e9) : std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const auto option = [&args](const QString &name, const QString &fallback) {
+        const qsizetype at = args.indexOf(name);
+        if (at < 0 || at + 1 >= args.size())
+            return fallback;
+        const QString value = args.at(at + 1);
+        args.remove(at, 2);
+        return value;
+    };
+    const int rounds = option(QStringLiteral("--rounds"), QStringLiteral("5")).toInt();
+    const QString floorProgram = option(QStringLiteral("--floor"), QString());
+    const int threads = option(QStringLiteral("--threads"), QStringLiteral("0")).toInt();
+    const QString screenshots = option(QStringLiteral("--screenshots"), QString());
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_photoscan FOLDER [--rounds N] [--floor jpegfloor] [--threads N]\n");
+        return 2;
+    }
+    const QString folder = QDir(args.first()).absolutePath();
+    QStringList jpegs;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        jpegs << folder + u'/' + name;
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+
+    QTemporaryDir work;
+    basThumbs::IniFilePath() = work.filePath(QStringLiteral("bench.ini"));
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
+
+    frmThumbs form;
+    if (threads > 0)
+        form.presenter().setDecoderThreads(threads);
+    form.resize(640, 520);
+    QEventLoop waiting;
+    bool finished = false;
+    QObject::connect(&form, &frmThumbs::scanFinished, &waiting, [&] {
+        finished = true;
+        waiting.quit();
+    });
+    QTimer::singleShot(600000, &waiting, &QEventLoop::quit);
+    QTimer midScan;
+    if (!screenshots.isEmpty()) {
+        auto *progress = form.findChild<QWidget *>(QStringLiteral("picProgressSlide"));
+        QObject::connect(&midScan, &QTimer::timeout, &form, [&, progress] {
+            if (progress->isVisible() && progress->width() > progress->parentWidget()->width() * 2 / 5) {
+                form.grab().save(screenshots + QStringLiteral("/photo-explorer-scan.png"));
+                midScan.stop();
+            }
+        });
+        midScan.start(0);
+    }
+    form.show();
+    form.activateWindow();
+    waiting.exec();
+    if (!finished) {
+        std::fprintf(stderr, "the first scan did not finish\n");
+        return 1;
+    }
+    const int listed = form.presenter().thumbnailCount();
+    if (!screenshots.isEmpty())
+        form.grab().save(screenshots + QStringLiteral("/photo-explorer.png"));
+
+    QList<double> scans, floors, vipsRuns;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        form.toolbarButton(QStringLiteral("Refresh"))->trigger();
+        scans << clock.nsecsElapsed() / 1e9;
+
+        if (!floorProgram.isEmpty()) {
+            if (auto t = timeProcesses({{floorProgram, QStringList{QStringLiteral("-j"), QStringLiteral("2")} + jpegs}}))
+                floors << *t;
+        }
+        if (!vips.isEmpty()) {
+            const QString out = work.filePath(QStringLiteral("%s.jpg"));
+            const QStringList common{QStringLiteral("-s"), QStringLiteral("64"), QStringLiteral("-o"), out};
+            const qsizetype half = jpegs.size() / 2;
+            if (auto t = timeProcesses({{vips, common + jpegs.mid(0, half)}, {vips, common + jpegs.mid(half)}}))
+                vipsRuns << *t;
+        }
+    }
+
+    QTextStream out(stdout);
+    const double scan = median(scans);
+    out << "files listed: " << listed << " thumbnails, " << jpegs.size() << " JPEGs\n";
+    out << "scan:          " << scan << " s  (" << listed / scan << " files/s)\n";
+    if (!floors.isEmpty()) {
+        const double floor = median(floors);
+        out << "jpegfloor -j2: " << floor << " s  (" << jpegs.size() / floor << " JPEGs/s)\n";
+        out << "scan / floor time:         " << scan / floor << "\n";
+    }
+    if (!vipsRuns.isEmpty()) {
+        const double v = median(vipsRuns);
+        out << "vipsthumbnail x2: " << v << " s  (" << jpegs.size() / v << " JPEGs/s)\n";
+        out << "scan / vipsthumbnail time: " << scan / v << "\n";
+    }
+    return 0;
+}

@@ -1,0 +1,163 @@
+#include "photos/ThumbsPresenter.h"
+
+#include "photos/ThumbnailMaker.h"
+#include "photos/ThumbsView.h"
+#include "photos/basThumbs.h"
+#include "platform/Numbers.h"
+#include "platform/ShellOpen.h"
+
+#include <QFuture>
+#include <QLocale>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <deque>
+
+ThumbsPresenter::ThumbsPresenter(ThumbsView *view)
+    : m_view(view)
+{
+    m_decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+}
+
+ThumbsPresenter::~ThumbsPresenter()
+{
+    *m_alive = false;
+    m_decoders.clear();
+    m_decoders.waitForDone();
+}
+
+void ThumbsPresenter::selectFolder(bool useLastPath)
+{
+    const QString section = QLatin1String(Section);
+    const QString key = QLatin1String(LastPathKey);
+    QString folder = basThumbs::ReadIni(section, key, basThumbs::DefaultPicturesFolder());
+    if (!useLastPath)
+        folder = m_view->chooseFolder(QString::fromUtf8(FolderPrompt), folder);
+    if (folder.isEmpty())
+        return;
+    bool ok = false;
+    setFolder(folder, &ok);
+    if (!ok)
+        return;
+    if (loadThumbnails())
+        basThumbs::WriteIni(section, key, folder);
+}
+
+void ThumbsPresenter::setFolder(const QString &folder, bool *ok)
+{
+    const QString previous = m_files.path();
+    *ok = m_files.setPath(folder);
+    if (!*ok || previous == m_files.path())
+        return;
+    m_view->setPathText(m_files.pathWithSeparator());
+    m_view->setCountText(QStringLiteral("Images: 0"));
+}
+
+bool ThumbsPresenter::loadThumbnails()
+{
+    const int generation = ++m_generation;
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto superseded = [&] { return !*alive || generation != m_generation; };
+
+    m_view->setBusy(true);
+    m_files.refresh();
+    m_view->setFileList(m_files.path(), m_files.names());
+    m_view->clearGrid();
+    m_tags.resize(1);
+    m_view->yieldToEvents();
+    if (superseded())
+        return false;
+
+    const QString folder = m_files.pathWithSeparator();
+    const QStringList names = m_files.names();
+    const int count = int(names.size());
+    m_view->setCountText(countText(9, count));
+    if (folder.isEmpty()) {
+        m_view->setBusy(false);
+        m_view->finishScan();
+        return true;
+    }
+
+    m_view->initProgress();
+    const ThumbnailMaker maker(m_view->thumbnailBack(), m_view->thumbnailFore());
+    std::deque<QFuture<std::optional<QImage>>> ahead;
+    int queued = 0;
+    // A few files queued per decoder keep them busy while this thread makes
+    // buttons; the pool still decodes only one picture per thread at a time.
+    const int queueLength = 4 * m_decoders.maxThreadCount();
+    const auto decodeAhead = [&] {
+        while (queued < count && int(ahead.size()) < queueLength) {
+            const QString name = names.at(queued++);
+            ahead.push_back(QtConcurrent::run(&m_decoders, [maker, path = folder + name, name] {
+                return maker.fromFile(path, ThumbnailMaker::loadsAsIcon(name));
+            }));
+        }
+    };
+
+    int made = 0;
+    decodeAhead();
+    for (int j = 0; j < count; ++j) {
+        m_view->showProgress(progressPercent(j, count), names.at(j));
+        m_view->yieldToEvents();
+        if (superseded()) {
+            if (*alive)
+                m_decoders.clear();
+            return false;
+        }
+        const std::optional<QImage> thumbnail = ahead.front().result();
+        ahead.pop_front();
+        decodeAhead();
+        if (!thumbnail)
+            continue;
+        if (made == 0)
+            m_tags[0] = names.at(j);
+        else
+            m_tags.append(names.at(j));
+        m_view->setThumbnail(made, names.at(j), *thumbnail);
+        ++made;
+    }
+
+    m_view->hideProgress();
+    m_view->selectFirstThumbnail();
+    m_selectedIndex = 0;
+    m_view->showGrid();
+    m_view->setCountText(countText(10, made));
+    m_view->setBusy(false);
+    m_view->finishScan();
+    return true;
+}
+
+void ThumbsPresenter::thumbnailClicked(int index)
+{
+    m_view->setPathText(m_files.pathWithSeparator() + tag(index));
+    m_selectedIndex = index;
+}
+
+void ThumbsPresenter::openSelected()
+{
+    if (m_files.path().isEmpty())
+        return;
+    ShellOpen::instance().openDocument(selectedPath());
+}
+
+void ThumbsPresenter::stop()
+{
+    ++m_generation;
+}
+
+QString ThumbsPresenter::selectedPath() const
+{
+    return m_files.pathWithSeparator() + tag(m_selectedIndex);
+}
+
+int ThumbsPresenter::progressPercent(int file, int count)
+{
+    return int(Numbers::roundHalfEven((file + 1) * 100.0 / count));
+}
+
+QString ThumbsPresenter::countText(int spaces, int count)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return QString(spaces, u' ') + QStringLiteral("Imágenes: ") + locale.toString(count);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "photos/ImageFileList.h"
+
+#include <QStringList>
+#include <QThreadPool>
+
+#include <memory>
+
+class ThumbsView;
+
+// The photo explorer without its widgets: choosing the folder, the scan that
+// makes one thumbnail button per picture, selection and opening. Pictures are
+// decoded ahead on worker threads, at most one per core, while the buttons
+// are still made in file order and the progress display moves once per file.
+class ThumbsPresenter
+{
+public:
+    static constexpr auto Section = "Main";
+    static constexpr auto LastPathKey = "Last Path";
+    static constexpr auto FolderPrompt = "Seleccione un archivo con Imágenes...";
+
+    explicit ThumbsPresenter(ThumbsView *view);
+    ~ThumbsPresenter();
+
+    // The last folder without asking, or the folder the user chooses.
+    void selectFolder(bool useLastPath);
+    // Scans the current folder again. False when a newer scan took over or
+    // the window went away while this one ran.
+    bool loadThumbnails();
+    // A button became selected.
+    void thumbnailClicked(int index);
+    // Hands the selected picture to the desktop's program.
+    void openSelected();
+    // How many pictures are decoded at once (one per core unless set).
+    void setDecoderThreads(int count) { m_decoders.setMaxThreadCount(qMax(1, count)); }
+    // The window is closing: a running scan stops at its next yield.
+    void stop();
+
+    int selectedIndex() const { return m_selectedIndex; }
+    QString folder() const { return m_files.path(); }
+    QString tag(int index) const { return m_tags.value(index); }
+    int thumbnailCount() const { return int(m_tags.size()); }
+
+    // (file + 1) / count in percent, halves to even.
+    static int progressPercent(int file, int count);
+    // The count label: the number grouped as the locale does, after the given spaces.
+    static QString countText(int spaces, int count);
+
+private:
+    void setFolder(const QString &folder, bool *ok);
+    QString selectedPath() const;
+
+    ThumbsView *m_view;
+    ImageFileList m_files;
+    QStringList m_tags{QString()};
+    int m_selectedIndex = 0;
+    int m_generation = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QThreadPool m_decoders;
+};
