@@ -38,7 +38,7 @@ enum class Word : quint8 {
     // document
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
     // destinations
-    FontTable, ColorTable, Pict, ShpPict, FldRslt, Upr, Ud, Skip, ShownGroup,
+    FontTable, ColorTable, Pict, ShpPict, FldRslt, Upr, Ud, Skip, ShownGroup, ListLabel, FootnoteMark,
     // font and colour tables
     F, FCharset, Cpg, Red, Green, Blue,
     // characters
@@ -66,7 +66,8 @@ const QHash<QByteArray, Keyword> &keywords()
             {"bin", Word::Bin},
             {"fonttbl", Word::FontTable}, {"colortbl", Word::ColorTable}, {"pict", Word::Pict},
             {"shppict", Word::ShpPict}, {"fldrslt", Word::FldRslt}, {"upr", Word::Upr}, {"ud", Word::Ud},
-            {"listtext", Word::ShownGroup}, {"pntext", Word::ShownGroup}, {"field", Word::ShownGroup},
+            {"listtext", Word::ListLabel}, {"pntext", Word::ListLabel}, {"field", Word::ShownGroup},
+            {"chftn", Word::FootnoteMark},
             {"result", Word::ShownGroup}, {"shprslt", Word::ShownGroup},
             {"f", Word::F}, {"fcharset", Word::FCharset}, {"cpg", Word::Cpg},
             {"red", Word::Red}, {"green", Word::Green}, {"blue", Word::Blue},
@@ -173,6 +174,7 @@ struct Group
     Dest dest = Dest::Text;
     Dest uprOuter = Dest::Text;
     int uc = 1;
+    bool listLabel = false;
     CharState chr;
     ParaState para;
 };
@@ -314,6 +316,7 @@ private:
     bool m_starPending = false;
     int m_unicodeSkip = 0;
     bool m_done = false;
+    int m_footnotes = 0;
 
     int m_ansiCodePage = RtfCodePage::Ansi;
     int m_defaultFont = -1;
@@ -556,6 +559,7 @@ bool Parser::destinationKeyword(Word word)
     case Word::Upr:
     case Word::Ud:
     case Word::ShownGroup:
+    case Word::ListLabel:
         return true;
     default:
         return false;
@@ -664,6 +668,13 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::FldRslt:
     case Word::ShownGroup:
     case Word::Ud:
+        break;
+    case Word::ListLabel: g.listLabel = true; break;
+    case Word::FootnoteMark:
+        if (g.dest == Dest::Text && !chr.hidden) {
+            const QByteArray mark = QByteArray::number(++m_footnotes);
+            addText(mark.constBegin(), mark.constEnd());
+        }
         break;
     case Word::Upr: g.uprOuter = g.dest; g.dest = Dest::Upr; break;
     case Word::Skip: skipGroup(); break;
@@ -822,6 +833,10 @@ void Parser::addChar(char16_t c)
     }
     if (g.dest != Dest::Text || g.chr.hidden)
         return;
+    // Bullets of list labels often come as private-use symbol-font
+    // characters that other fonts cannot show.
+    if (g.listLabel && c >= 0xF000 && c <= 0xF0FF)
+        c = 0x2022;
     m_lastPara = g.para;
     noteFormat();
     flushBytes();

@@ -194,6 +194,10 @@ void tst_RtfReader::text_data()
         << "1.\tItem";
     QTest::newRow("list label from listtext once")
         << QByteArray("{\\rtf1 {\\listtext\\pard\\plain \\'b7\\tab}\\ls1 Item}") << QString::fromUtf16(u"·\tItem");
+    QTest::newRow("private-use bullet in list label")
+        << QByteArray("{\\rtf1 {\\listtext\\u61623?\\tab}a \\u61623?}") << QString::fromUtf16(u"\u2022\ta \uF0B7");
+    QTest::newRow("footnote marks numbered, footnotes skipped")
+        << QByteArray("{\\rtf1 a{\\super\\chftn}{\\footnote\\chftn N} b{\\super\\chftn{\\*\\footnote\\chftn M}}}") << "a1 b2";
     QTest::newRow("hidden text") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << "abd";
     QTest::newRow("headers footers footnotes")
         << QByteArray("{\\rtf1{\\header H}{\\footerr F}a{\\footnote\\pard N}b{\\annotation C}}") << "ab";
@@ -388,6 +392,13 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("wordpad") << "wordpad.rtf"
                              << QStringList{"Primera línea con acentos: áéíóú ñ", "\u2022\tViñeta", "Centrado"}
                              << QStringList{"Riched20", "Tahoma;"} << 0;
+    QTest::newRow("libreoffice")
+        << "libreoffice.rtf"
+        << QStringList{"Título centrado\nAcentos: áéíóú ÁÉÍÓÚ ñÑ üÜ ¿¡ «comillas» — € ™",
+                       "\nRojo y negrita, azul cursiva monoespaciada, resaltado subrayado.\nAlineado a la derecha\n",
+                       "Griego αβγ, ruso Привет, japonés 日本語, chino 中文.\nImagen: \uFFFC fin.\n",
+                       "Celda A1\nCelda B1\nCelda A2\nCelda B2\n", "\u2022\tPrimer elemento", "\nÚltima línea."}
+        << QStringList{"Cabecera", "Pie de", "nota al pie", "Liberation", "Normal;", "Heading"} << 1;
 }
 
 void tst_RtfReader::fixtures()
@@ -401,7 +412,7 @@ void tst_RtfReader::fixtures()
     QTextDocument document;
     QTextCursor cursor(&document);
     QVERIFY(RtfReader::insert(input.readAll(), cursor));
-    const QString text = document.toPlainText();
+    const QString text = document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
     for (const QString &line : expected)
         QVERIFY2(text.contains(line), qPrintable(line + " in:\n" + text));
     for (const QString &line : absent)
