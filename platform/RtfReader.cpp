@@ -12,6 +12,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -44,7 +46,7 @@ enum class Word : quint8 {
     // characters
     Plain, Fs, B, I, Ul, UlNone, Strike, Cf, Cb, Highlight, V, Super, Sub, NoSuperSub,
     // paragraphs
-    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa,
+    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tqr, Tqc, Tqdec,
     Par, SoftBreak, Line, Tab, Cell, Char,
     // pictures
     PngBlip, JpegBlip, DiBitmap, OtherPicture, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
@@ -82,7 +84,8 @@ const QHash<QByteArray, Keyword> &keywords()
             {"super", Word::Super}, {"sub", Word::Sub}, {"nosupersub", Word::NoSuperSub},
             {"pard", Word::Pard}, {"ql", Word::Ql}, {"qr", Word::Qr}, {"qc", Word::Qc}, {"qj", Word::Qj},
             {"qd", Word::Qj}, {"li", Word::Li}, {"ri", Word::Ri}, {"fi", Word::Fi}, {"sb", Word::Sb},
-            {"sa", Word::Sa},
+            {"sa", Word::Sa}, {"tx", Word::Tx}, {"tb", Word::Tx}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc},
+            {"tqdec", Word::Tqdec},
             {"par", Word::Par}, {"sect", Word::SoftBreak}, {"page", Word::SoftBreak},
             {"column", Word::SoftBreak}, {"line", Word::Line}, {"tab", Word::Tab},
             {"cell", Word::Cell}, {"nestcell", Word::Cell},
@@ -167,6 +170,12 @@ struct ParaState
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    // Tab stops in twips from the margin, with their kinds.
+    static constexpr int MaxTabs = 16;
+    std::array<int, MaxTabs> tabs{};
+    std::array<quint8, MaxTabs> tabKinds{};
+    int tabCount = 0;
+    quint8 nextTabKind = QTextOption::LeftTab;
 };
 
 struct Group
@@ -721,6 +730,17 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::Fi: para.firstIndent = param; break;
     case Word::Sb: para.spaceBefore = param; break;
     case Word::Sa: para.spaceAfter = param; break;
+    case Word::Tqr: para.nextTabKind = QTextOption::RightTab; break;
+    case Word::Tqc: para.nextTabKind = QTextOption::CenterTab; break;
+    case Word::Tqdec: para.nextTabKind = QTextOption::DelimiterTab; break;
+    case Word::Tx:
+        if (para.tabCount < ParaState::MaxTabs) {
+            para.tabs[para.tabCount] = param;
+            para.tabKinds[para.tabCount] = para.nextTabKind;
+            ++para.tabCount;
+        }
+        para.nextTabKind = QTextOption::LeftTab;
+        break;
     case Word::Par:
     case Word::Cell:
         paragraphBreak();
@@ -1062,6 +1082,26 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
         format.setTopMargin(pixels(para.spaceBefore));
     if (para.spaceAfter)
         format.setBottomMargin(pixels(para.spaceAfter));
+
+    // Qt measures tab stops from where the first line starts; a hanging
+    // indent has an implicit stop where the other lines start.
+    const int lineStart = para.leftIndent + para.firstIndent;
+    QList<QTextOption::Tab> tabs;
+    for (int i = 0; i < para.tabCount; ++i) {
+        if (para.tabs[i] > lineStart)
+            tabs.append(QTextOption::Tab(pixels(para.tabs[i] - lineStart),
+                                         QTextOption::TabType(para.tabKinds[i])));
+    }
+    if (para.firstIndent < 0 && para.leftIndent > 0 && lineStart >= 0
+        && std::none_of(para.tabs.begin(), para.tabs.begin() + para.tabCount,
+                        [&](int tab) { return tab > lineStart && tab <= para.leftIndent; }))
+        tabs.append(QTextOption::Tab(pixels(-para.firstIndent), QTextOption::LeftTab));
+    if (!tabs.isEmpty()) {
+        std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
+            return a.position < b.position;
+        });
+        format.setTabPositions(tabs);
+    }
     return format;
 }
 

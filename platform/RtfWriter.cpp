@@ -142,6 +142,16 @@ void Writer::paragraph(const QTextBlock &block)
         number("\\sb", before);
     if (const int after = twips(format.bottomMargin()))
         number("\\sa", after);
+    const double lineStart = format.leftMargin() + format.indent() * m_document->indentWidth() + format.textIndent();
+    for (const QTextOption::Tab &tab : format.tabPositions()) {
+        if (tab.type == QTextOption::RightTab)
+            m_body.append("\\tqr");
+        else if (tab.type == QTextOption::CenterTab)
+            m_body.append("\\tqc");
+        else if (tab.type == QTextOption::DelimiterTab)
+            m_body.append("\\tqdec");
+        number("\\tx", twips(lineStart + tab.position));
+    }
     m_body.append(' ');
 }
 

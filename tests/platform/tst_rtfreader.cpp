@@ -85,6 +85,8 @@ private slots:
     void characterFormat();
     void alignment_data();
     void alignment();
+    void tabStops_data();
+    void tabStops();
     void pictures_data();
     void pictures();
     void insertsAtCursorReplacingSelection();
@@ -303,6 +305,32 @@ void tst_RtfReader::alignment()
         QCOMPARE(int(block.blockFormat().alignment()), expected);
         block = block.next();
     }
+}
+
+void tst_RtfReader::tabStops_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<QList<QTextOption::Tab>>("tabs");
+    QTest::newRow("hanging indent") << QByteArray("{\\rtf1\\li720\\fi-360 a\\tab b\\par}") << 0
+                                    << QList<QTextOption::Tab>{QTextOption::Tab(24, QTextOption::LeftTab)};
+    QTest::newRow("explicit stops from the first line start")
+        << QByteArray("{\\rtf1\\li300\\tqr\\tx3000\\tx1500\\tqc\\tx200 a\\par}") << 0
+        << QList<QTextOption::Tab>{QTextOption::Tab(80, QTextOption::LeftTab),
+                                   QTextOption::Tab(180, QTextOption::RightTab)};
+    QTest::newRow("stops end with the paragraph") << QByteArray("{\\rtf1\\tx720 a\\par\\pard b}") << 1
+                                                  << QList<QTextOption::Tab>{};
+}
+
+void tst_RtfReader::tabStops()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, block);
+    QFETCH(QList<QTextOption::Tab>, tabs);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QVERIFY(RtfReader::insert(rtf, cursor));
+    QCOMPARE(document.findBlockByNumber(block).blockFormat().tabPositions(), tabs);
 }
 
 void tst_RtfReader::pictures_data()

@@ -176,6 +176,10 @@ void tst_RtfWriter::blockFormat_data()
     QTest::newRow("first line indent") << int(QTextFormat::TextIndent) << QVariant(-24.0);
     QTest::newRow("space before") << int(QTextFormat::BlockTopMargin) << QVariant(12.0);
     QTest::newRow("space after") << int(QTextFormat::BlockBottomMargin) << QVariant(6.0);
+    QTest::newRow("tab stops") << int(QTextFormat::TabPositions)
+                               << QVariant::fromValue(QList<QTextOption::Tab>{
+                                      QTextOption::Tab(30, QTextOption::LeftTab),
+                                      QTextOption::Tab(200, QTextOption::RightTab)});
 }
 
 void tst_RtfWriter::blockFormat()
@@ -195,7 +199,11 @@ void tst_RtfWriter::blockFormat()
     const auto back = readBack(RtfWriter::write(&document));
     QVERIFY(back);
     QCOMPARE(back->blockCount(), 3);
-    QCOMPARE(back->findBlockByNumber(1).blockFormat().property(property), value);
+    const QTextBlockFormat read = back->findBlockByNumber(1).blockFormat();
+    if (property == QTextFormat::TabPositions)
+        QCOMPARE(read.tabPositions(), value.value<QList<QTextOption::Tab>>());
+    else
+        QCOMPARE(read.property(property), value);
     QVERIFY(back->findBlockByNumber(0).blockFormat().property(property) != value);
     QVERIFY(back->findBlockByNumber(2).blockFormat().property(property) != value);
 }
