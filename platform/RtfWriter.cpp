@@ -54,6 +54,7 @@ private:
     QHash<QString, int> m_fontIndex;
     QList<QColor> m_colors;
     QHash<QRgb, int> m_colorIndex;
+    QHash<int, QByteArray> m_formatMarkup;
     QByteArray m_body;
 };
 
@@ -164,7 +165,15 @@ void Writer::fragment(const QTextFragment &piece, int from, int to)
         return;
     }
     m_body.append('{');
-    characterFormat(format);
+    // Documents reuse a few formats for many fragments.
+    const auto cached = m_formatMarkup.constFind(piece.charFormatIndex());
+    if (cached != m_formatMarkup.constEnd()) {
+        m_body.append(*cached);
+    } else {
+        const qsizetype markupStart = m_body.size();
+        characterFormat(format);
+        m_formatMarkup.insert(piece.charFormatIndex(), m_body.mid(markupStart));
+    }
     m_body.append(' ');
     text(QStringView(piece.text()).mid(from - piece.position(), to - from));
     m_body.append('}');
@@ -201,8 +210,22 @@ void Writer::characterFormat(const QTextCharFormat &format)
 // or "?", for readers that do not know \u.
 void Writer::text(QStringView text)
 {
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
+    const auto plain = [](char16_t c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}'; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (plain(c)) {
+            qsizetype end = i + 1;
+            while (end < text.size() && plain(text[end].unicode()))
+                ++end;
+            const qsizetype at = m_body.size();
+            m_body.resize(at + (end - i));
+            char *out = m_body.data() + at;
+            for (; i < end; ++i)
+                *out++ = char(text[i].unicode());
+            if (i == text.size())
+                break;
+            c = text[i].unicode();
+        }
         switch (c) {
         case u'\\': m_body.append("\\\\"); continue;
         case u'{': m_body.append("\\{"); continue;
