@@ -46,7 +46,7 @@ enum class Word : quint8 {
     // characters
     Plain, Fs, B, I, Ul, UlNone, Strike, Cf, Cb, Highlight, V, Super, Sub, NoSuperSub,
     // paragraphs
-    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tqr, Tqc, Tqdec,
+    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec,
     Par, SoftBreak, Line, Tab, Cell, Char,
     // pictures
     PngBlip, JpegBlip, DiBitmap, OtherPicture, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
@@ -84,7 +84,7 @@ const QHash<QByteArray, Keyword> &keywords()
             {"super", Word::Super}, {"sub", Word::Sub}, {"nosupersub", Word::NoSuperSub},
             {"pard", Word::Pard}, {"ql", Word::Ql}, {"qr", Word::Qr}, {"qc", Word::Qc}, {"qj", Word::Qj},
             {"qd", Word::Qj}, {"li", Word::Li}, {"ri", Word::Ri}, {"fi", Word::Fi}, {"sb", Word::Sb},
-            {"sa", Word::Sa}, {"tx", Word::Tx}, {"tb", Word::Tx}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc},
+            {"sa", Word::Sa}, {"sl", Word::Sl}, {"slmult", Word::SlMult}, {"tx", Word::Tx}, {"tb", Word::Tx}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc},
             {"tqdec", Word::Tqdec},
             {"par", Word::Par}, {"sect", Word::SoftBreak}, {"page", Word::SoftBreak},
             {"column", Word::SoftBreak}, {"line", Word::Line}, {"tab", Word::Tab},
@@ -170,6 +170,8 @@ struct ParaState
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    int lineSpacing = 0; // \sl: > 0 at least, < 0 exactly, in twips or 240ths of a line
+    bool lineMultiple = false;
     // Tab stops in twips from the margin, with their kinds.
     static constexpr int MaxTabs = 16;
     std::array<int, MaxTabs> tabs{};
@@ -730,6 +732,8 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::Fi: para.firstIndent = param; break;
     case Word::Sb: para.spaceBefore = param; break;
     case Word::Sa: para.spaceAfter = param; break;
+    case Word::Sl: para.lineSpacing = qBound(-100000, param, 100000); break;
+    case Word::SlMult: para.lineMultiple = on; break;
     case Word::Tqr: para.nextTabKind = QTextOption::RightTab; break;
     case Word::Tqc: para.nextTabKind = QTextOption::CenterTab; break;
     case Word::Tqdec: para.nextTabKind = QTextOption::DelimiterTab; break;
@@ -1082,6 +1086,12 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
         format.setTopMargin(pixels(para.spaceBefore));
     if (para.spaceAfter)
         format.setBottomMargin(pixels(para.spaceAfter));
+    if (para.lineSpacing > 0 && para.lineMultiple)
+        format.setLineHeight(para.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+    else if (para.lineSpacing > 0)
+        format.setLineHeight(pixels(para.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (para.lineSpacing < 0)
+        format.setLineHeight(pixels(-para.lineSpacing), QTextBlockFormat::FixedHeight);
 
     // Qt measures tab stops from where the first line starts; a hanging
     // indent has an implicit stop where the other lines start.

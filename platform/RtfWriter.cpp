@@ -143,6 +143,23 @@ void Writer::paragraph(const QTextBlock &block)
         number("\\sb", before);
     if (const int after = twips(format.bottomMargin()))
         number("\\sa", after);
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        if (format.lineHeight() > 0)
+            number("\\sl", int(std::lround(format.lineHeight() * 2.4)));
+        m_body.append("\\slmult1");
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        number("\\sl", twips(format.lineHeight()));
+        m_body.append("\\slmult0");
+        break;
+    case QTextBlockFormat::FixedHeight:
+        number("\\sl", -twips(format.lineHeight()));
+        m_body.append("\\slmult0");
+        break;
+    default:
+        break;
+    }
     const double lineStart = format.leftMargin() + format.indent() * m_document->indentWidth() + format.textIndent();
     for (const QTextOption::Tab &tab : format.tabPositions()) {
         if (tab.type == QTextOption::RightTab)

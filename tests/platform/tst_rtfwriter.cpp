@@ -166,31 +166,46 @@ void tst_RtfWriter::characterFormat()
 
 void tst_RtfWriter::blockFormat_data()
 {
+    QTest::addColumn<QTextBlockFormat>("format");
     QTest::addColumn<int>("property");
-    QTest::addColumn<QVariant>("value");
-    QTest::newRow("centre") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignHCenter));
-    QTest::newRow("right") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignRight | Qt::AlignAbsolute));
-    QTest::newRow("justify") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignJustify));
-    QTest::newRow("left indent") << int(QTextFormat::BlockLeftMargin) << QVariant(48.0);
-    QTest::newRow("right indent") << int(QTextFormat::BlockRightMargin) << QVariant(20.0);
-    QTest::newRow("first line indent") << int(QTextFormat::TextIndent) << QVariant(-24.0);
-    QTest::newRow("space before") << int(QTextFormat::BlockTopMargin) << QVariant(12.0);
-    QTest::newRow("space after") << int(QTextFormat::BlockBottomMargin) << QVariant(6.0);
-    QTest::newRow("tab stops") << int(QTextFormat::TabPositions)
-                               << QVariant::fromValue(QList<QTextOption::Tab>{
-                                      QTextOption::Tab(30, QTextOption::LeftTab),
-                                      QTextOption::Tab(200, QTextOption::RightTab)});
+    const auto row = [](const char *name, int property, const QVariant &value) {
+        QTextBlockFormat format;
+        format.setProperty(property, value);
+        QTest::newRow(name) << format << property;
+    };
+    row("centre", QTextFormat::BlockAlignment, int(Qt::AlignHCenter));
+    row("right", QTextFormat::BlockAlignment, int(Qt::AlignRight | Qt::AlignAbsolute));
+    row("justify", QTextFormat::BlockAlignment, int(Qt::AlignJustify));
+    row("left indent", QTextFormat::BlockLeftMargin, 48.0);
+    row("right indent", QTextFormat::BlockRightMargin, 20.0);
+    row("first line indent", QTextFormat::TextIndent, -24.0);
+    row("space before", QTextFormat::BlockTopMargin, 12.0);
+    row("space after", QTextFormat::BlockBottomMargin, 6.0);
+
+    QTextBlockFormat tabs;
+    tabs.setTabPositions({QTextOption::Tab(30, QTextOption::LeftTab), QTextOption::Tab(200, QTextOption::RightTab)});
+    QTest::newRow("tab stops") << tabs << int(QTextFormat::TabPositions);
+    const std::pair<const char *, int> heights[] = {{"proportional", QTextBlockFormat::ProportionalHeight},
+                                                    {"at least", QTextBlockFormat::MinimumHeight},
+                                                    {"exactly", QTextBlockFormat::FixedHeight}};
+    for (const auto &[name, type] : heights) {
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(150, type);
+        QTest::newRow(qPrintable(QStringLiteral("line spacing %1 type").arg(name)))
+            << spacing << int(QTextFormat::LineHeightType);
+        QTest::newRow(qPrintable(QStringLiteral("line spacing %1 height").arg(name)))
+            << spacing << int(QTextFormat::LineHeight);
+    }
 }
 
 void tst_RtfWriter::blockFormat()
 {
+    QFETCH(QTextBlockFormat, format);
     QFETCH(int, property);
-    QFETCH(QVariant, value);
+    const QVariant value = format.property(property);
     QTextDocument document;
     QTextCursor cursor(&document);
     cursor.insertText(QStringLiteral("first"));
-    QTextBlockFormat format;
-    format.setProperty(property, value);
     cursor.insertBlock(format);
     cursor.insertText(QStringLiteral("second"));
     cursor.insertBlock(QTextBlockFormat());
@@ -201,7 +216,7 @@ void tst_RtfWriter::blockFormat()
     QCOMPARE(back->blockCount(), 3);
     const QTextBlockFormat read = back->findBlockByNumber(1).blockFormat();
     if (property == QTextFormat::TabPositions)
-        QCOMPARE(read.tabPositions(), value.value<QList<QTextOption::Tab>>());
+        QCOMPARE(read.tabPositions(), format.tabPositions());
     else
         QCOMPARE(read.property(property), value);
     QVERIFY(back->findBlockByNumber(0).blockFormat().property(property) != value);
