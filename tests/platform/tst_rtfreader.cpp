@@ -420,6 +420,13 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("wordpad") << "wordpad.rtf"
                              << QStringList{"Primera línea con acentos: áéíóú ñ", "\u2022\tViñeta", "Centrado"}
                              << QStringList{"Riched20", "Tahoma;"} << 0;
+    QTest::newRow("word")
+        << "word2010.rtf"
+        << QStringList{"Informe anual\nEl año terminó con éxito en España y México1. Ver el sitio.\n",
+                       "Derecha resaltada € “citas”\nImagen: \uFFFC\nUno\nDos\n\u2022\tPunto de lista\nПривет Šš"}
+        << QStringList{"Encabezado", "gina", "Nota de Word", "oculto", "HYPERLINK", "Normal;", "Calibri", "marca",
+                       "Informe\n", "2024"}
+        << 1;
     QTest::newRow("libreoffice")
         << "libreoffice.rtf"
         << QStringList{"Título centrado\nAcentos: áéíóú ÁÉÍÓÚ ñÑ üÜ ¿¡ «comillas» — € ™",
