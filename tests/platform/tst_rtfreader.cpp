@@ -173,6 +173,16 @@ void tst_RtfReader::text_data()
     QTest::newRow("upr shows the unicode part")
         << QByteArray("{\\rtf1 {\\upr{a}{\\*\\ud{\\u233?}}}}") << QString::fromUtf16(u"é");
 
+    QTest::newRow("textedit style")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\cocoartf2639\n{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
+                      "{\\colortbl;\\red255\\green255\\blue255;}\n{\\*\\expandedcolortbl;;}\n"
+                      "\\pard\\tx566\\tx1133\\pardirnatural\\partightenfactor0\n\n\\f0\\fs24 \\cf0 Hola\\\nmundo \\uc0\\u8232 fin}")
+        << QString::fromUtf16(u"Hola\nmundo \u2028fin");
+    QTest::newRow("outlook html encapsulation")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                      "{\\*\\htmltag19 <html>}{\\*\\htmltag34 <body>}\\htmlrtf {\\htmlrtf0 Hola{\\*\\htmltag84 &nbsp;}"
+                      "\\htmlrtf \\'a0\\htmlrtf0 amigo}\\htmlrtf }{\\*\\htmltag41 </body>}}")
+        << QString::fromUtf16(u"Hola\u00A0amigo");
     QTest::newRow("unknown starred destination") << QByteArray("{\\rtf1 a{\\*\\foo b{c}}d}") << "ad";
     QTest::newRow("unknown plain group shows") << QByteArray("{\\rtf1 a{\\foo b}c}") << "abc";
     QTest::newRow("named destinations without star")
