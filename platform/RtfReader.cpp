@@ -34,6 +34,8 @@ enum class Dest : quint8 {
     Picture,
     Upr,        // {\upr ansi-group {\*\ud unicode-group}}: only the second shows
     UprChild,   // a group just opened inside \upr, not yet known
+    Shape,      // a drawing shape's properties: only its picture shows
+    ShapeName,  // the name of one shape property
 };
 
 enum class Word : quint8 {
@@ -41,6 +43,7 @@ enum class Word : quint8 {
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
     // destinations
     FontTable, ColorTable, Pict, ShpPict, FldRslt, Upr, Ud, Skip, ShownGroup, ListLabel, FootnoteMark,
+    ShapeInst, ShapeName, ShapeProperty, ShapeResult,
     // font and colour tables
     F, FCharset, Cpg, Red, Green, Blue,
     // characters
@@ -70,7 +73,8 @@ const QHash<QByteArray, Keyword> &keywords()
             {"shppict", Word::ShpPict}, {"fldrslt", Word::FldRslt}, {"upr", Word::Upr}, {"ud", Word::Ud},
             {"listtext", Word::ListLabel}, {"pntext", Word::ListLabel}, {"field", Word::ShownGroup},
             {"chftn", Word::FootnoteMark},
-            {"result", Word::ShownGroup}, {"shprslt", Word::ShownGroup},
+            {"result", Word::ShownGroup}, {"shprslt", Word::ShapeResult}, {"shpinst", Word::ShapeInst},
+            {"sn", Word::ShapeName}, {"sp", Word::ShapeProperty}, {"sv", Word::ShapeProperty},
             {"f", Word::F}, {"fcharset", Word::FCharset}, {"cpg", Word::Cpg},
             {"red", Word::Red}, {"green", Word::Green}, {"blue", Word::Blue},
             {"plain", Word::Plain}, {"fs", Word::Fs}, {"b", Word::B}, {"i", Word::I},
@@ -127,7 +131,7 @@ const QHash<QByteArray, Keyword> &keywords()
             "oldtprops", "oleclsid", "operator", "panose", "password", "passwordhash", "pgdsc",
             "pgdsctbl", "pgptbl", "picprop", "pn", "pnseclvl", "pntxta", "pntxtb", "printim",
             "private", "propname", "protend", "protstart", "protusertbl", "pxe", "revtbl", "revtim",
-            "rsidtbl", "rxe", "shpinst", "shptxt", "sn", "sp", "sv", "stylesheet", "subject", "tc",
+            "rsidtbl", "rxe", "shptxt", "stylesheet", "subject", "tc",
             "template", "themedata", "title", "txe", "userprops", "wgrffmtfilter", "windowcaption",
             "writereservation", "writereservhash", "xe", "xform", "xmlattrname", "xmlattrvalue",
             "xmlclose", "xmlname", "xmlnstbl", "xmlopen", "htmltag", "mhtmltag", "factoidname",
@@ -340,6 +344,9 @@ private:
     int m_green = -1;
     int m_blue = -1;
     Picture m_picture;
+    QByteArray m_shapeName;
+    QByteArray m_shapeProperty;
+    bool m_shapePictureShown = false;
 
     // Text waiting to be inserted with one format: bytes still in their
     // code page, then decoded characters.
@@ -436,6 +443,8 @@ void Parser::closeGroup()
     const Dest closing = state().dest;
     if (closing == Dest::FontTable)
         commitFont();
+    if (closing == Dest::ShapeName)
+        m_shapeProperty = m_shapeName.trimmed();
     if (m_groups.size() <= 1) {
         m_done = true; // the document's own group has ended
         return;
@@ -571,6 +580,8 @@ bool Parser::destinationKeyword(Word word)
     case Word::Ud:
     case Word::ShownGroup:
     case Word::ListLabel:
+    case Word::ShapeInst:
+    case Word::ShapeResult:
         return true;
     default:
         return false;
@@ -667,8 +678,36 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
         m_colors.clear();
         m_red = m_green = m_blue = -1;
         break;
-    case Word::Pict:
+    case Word::ShapeInst:
         if (g.dest == Dest::Text) {
+            g.dest = Dest::Shape;
+            m_shapeProperty.clear();
+            m_shapePictureShown = false;
+        } else {
+            skipGroup();
+        }
+        break;
+    case Word::ShapeName:
+        if (g.dest == Dest::Shape) {
+            g.dest = Dest::ShapeName;
+            m_shapeName.clear();
+        } else {
+            skipGroup();
+        }
+        break;
+    case Word::ShapeProperty:
+        if (g.dest != Dest::Shape)
+            skipGroup();
+        break;
+    case Word::ShapeResult:
+        // The result repeats the shape for readers that cannot draw it.
+        if (m_shapePictureShown) {
+            m_shapePictureShown = false;
+            skipGroup();
+        }
+        break;
+    case Word::Pict:
+        if (g.dest == Dest::Text || (g.dest == Dest::Shape && m_shapeProperty == "pib")) {
             g.dest = Dest::Picture;
             m_picture = Picture();
         } else {
@@ -842,7 +881,12 @@ void Parser::addByte(char byte)
     case Dest::UprChild:
         skipGroup();
         break;
+    case Dest::ShapeName:
+        if (m_shapeName.size() < 64)
+            m_shapeName.append(byte);
+        break;
     case Dest::Upr:
+    case Dest::Shape:
         break;
     }
 }
@@ -991,7 +1035,8 @@ void Parser::finishPicture()
 {
     Picture picture = std::move(m_picture);
     m_picture = Picture();
-    if (state().chr.hidden || state().dest != Dest::Text)
+    const bool inShape = state().dest == Dest::Shape;
+    if (state().chr.hidden || (state().dest != Dest::Text && !inShape))
         return;
     QImage image;
     switch (picture.type) {
@@ -1032,6 +1077,8 @@ void Parser::finishPicture()
     format.setWidth(qBound(1.0, width, 100000.0));
     format.setHeight(qBound(1.0, height, 100000.0));
     m_cursor.insertImage(format);
+    if (inShape)
+        m_shapePictureShown = true;
 }
 
 QTextCharFormat Parser::charFormat(const CharState &chr) const

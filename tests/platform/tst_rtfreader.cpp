@@ -365,6 +365,14 @@ void tst_RtfReader::pictures_data()
     QTest::newRow("shppict shown, nonshppict not")
         << "{\\rtf1 {\\*\\shppict" + png + "}{\\nonshppict" + pict("\\dibitmap0", dib(image)) + "}}" << 1
         << QString("\uFFFC");
+    QTest::newRow("floating shape picture, its result not repeated")
+        << "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " + png
+            + "}}}{\\shprslt " + pict("\\dibitmap0", dib(image)) + "}}b}"
+        << 1 << QString("a\uFFFCb");
+    QTest::newRow("shape fill is no picture, result shows")
+        << "{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv " + png + "}}{\\shptxt box}}{\\shprslt "
+            + pict("\\dibitmap0", dib(image)) + "}}}"
+        << 1 << QString("\uFFFC");
     QTest::newRow("hidden picture") << "{\\rtf1 {\\v " + png + "}x}" << 0 << "x";
 }
 
