@@ -107,6 +107,7 @@ const QHash<QByteArray, Keyword> &keywords()
             {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
             {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
             {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
+            {"ltrmark", 0x200E}, {"rtlmark", 0x200F},
         };
         for (const auto &[name, character] : characters)
             t.insert(QByteArray(name), Keyword{Word::Char, character});
@@ -632,6 +633,9 @@ void Parser::controlSymbol(char symbol)
     case '_':
         addChar(0x2011);
         break;
+    case '-':
+        addChar(0x00AD);
+        break;
     case '\r':
     case '\n':
         paragraphBreak();
@@ -640,7 +644,7 @@ void Parser::controlSymbol(char symbol)
         addChar(u'\t');
         break;
     default:
-        break; // \- optional hyphen, \: index subentry, \| formula
+        break; // \: index subentry, \| formula
     }
 }
 

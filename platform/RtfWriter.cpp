@@ -250,6 +250,8 @@ void Writer::text(QStringView text)
         case u'\t': m_body.append("\\tab "); continue;
         case 0x2028: m_body.append("\\line "); continue;
         case 0x00A0: m_body.append("\\~"); continue;
+        case 0x00AD: m_body.append("\\-"); continue;
+        case 0x2011: m_body.append("\\_"); continue;
         case 0xFFFC: continue;
         default: break;
         }

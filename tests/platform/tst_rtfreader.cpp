@@ -135,8 +135,8 @@ void tst_RtfReader::text_data()
     QTest::newRow("backslash before line end is par") << QByteArray("{\\rtf1 a\\\nb\\\r\nc}") << "a\nb\nc";
     QTest::newRow("space ends control word") << QByteArray("{\\rtf1\\b  x}") << " x";
     QTest::newRow("special characters")
-        << QByteArray("{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~\\_}")
-        << QString::fromUtf16(u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D\u00A0\u2011");
+        << QByteArray("{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~\\_\\-\\ltrmark}")
+        << QString::fromUtf16(u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D\u00A0\u2011\u00AD\u200E");
 
     QTest::newRow("ansi hex") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 \\'80}") << QString::fromUtf16(u"café €");
     QTest::newRow("ansicpg 1251") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}") << QString::fromUtf16(u"Аб");

@@ -96,7 +96,7 @@ void tst_RtfWriter::text_data()
     QTest::newRow("above 32767 negative") << QString::fromUtf16(u"\uFB01") << QByteArray("\\u-1279?");
     QTest::newRow("surrogate pair") << QString::fromUtf16(u"\U0001F600") << QByteArray("\\u-10179?\\u-8704?");
     QTest::newRow("tab, line break, no-break space")
-        << QString::fromUtf16(u"a\tb\u2028c\u00A0d") << QByteArray("a\\tab b\\line c\\~d");
+        << QString::fromUtf16(u"a\tb\u2028c\u00A0d\u00ADe\u2011f") << QByteArray("a\\tab b\\line c\\~d\\-e\\_f");
     QTest::newRow("paragraphs") << "one\ntwo" << QByteArray("one}\\par\n");
     QTest::newRow("empty paragraphs kept") << "\none\n\n" << QByteArray("\\par");
     QTest::newRow("cyrillic and greek") << QString::fromUtf16(u"Привет αβγ") << QByteArray("\\u1055?");
