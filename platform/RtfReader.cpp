@@ -36,6 +36,7 @@ enum class Dest : quint8 {
     UprChild,   // a group just opened inside \upr, not yet known
     Shape,      // a drawing shape's properties: only its picture shows
     ShapeName,  // the name of one shape property
+    FieldInst,  // a field's instruction, read for the address of links
 };
 
 enum class Word : quint8 {
@@ -43,7 +44,7 @@ enum class Word : quint8 {
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
     // destinations
     FontTable, ColorTable, Pict, ShpPict, FldRslt, Upr, Ud, Skip, ShownGroup, ListLabel, FootnoteMark,
-    ShapeInst, ShapeName, ShapeProperty, ShapeResult,
+    ShapeInst, ShapeName, ShapeProperty, ShapeResult, Field, FieldInst,
     // font and colour tables
     F, FCharset, Cpg, Red, Green, Blue,
     // characters
@@ -71,7 +72,7 @@ const QHash<QByteArray, Keyword> &keywords()
             {"bin", Word::Bin},
             {"fonttbl", Word::FontTable}, {"colortbl", Word::ColorTable}, {"pict", Word::Pict},
             {"shppict", Word::ShpPict}, {"fldrslt", Word::FldRslt}, {"upr", Word::Upr}, {"ud", Word::Ud},
-            {"listtext", Word::ListLabel}, {"pntext", Word::ListLabel}, {"field", Word::ShownGroup},
+            {"fldinst", Word::FieldInst}, {"listtext", Word::ListLabel}, {"pntext", Word::ListLabel}, {"field", Word::Field},
             {"chftn", Word::FootnoteMark},
             {"result", Word::ShownGroup}, {"shprslt", Word::ShapeResult}, {"shpinst", Word::ShapeInst},
             {"sn", Word::ShapeName}, {"sp", Word::ShapeProperty}, {"sv", Word::ShapeProperty},
@@ -120,7 +121,7 @@ const QHash<QByteArray, Keyword> &keywords()
             "category", "colorschememapping", "comment", "company", "creatim", "datafield", "datastore",
             "defchp", "defpap", "do", "doccomm", "docvar", "dptxbxtext", "falt", "fchars", "ffdeftext",
             "ffentrymcr", "ffexitmcr", "ffformat", "ffhelptext", "ffl", "ffname", "ffstattext", "file",
-            "filetbl", "fldinst", "fldtype", "fname", "fontemb", "fontfile", "footer", "footerf",
+            "filetbl", "fldtype", "fname", "fontemb", "fontfile", "footer", "footerf",
             "footerl", "footerr", "footnote", "formfield", "ftncn", "ftnsep", "ftnsepc", "aftncn",
             "aftnsep", "aftnsepc", "generator", "gridtbl", "header", "headerf", "headerl", "headerr",
             "hlfr", "hlinkbase", "hlloc", "hlsrc", "hsv", "info", "keycode", "keywords",
@@ -157,12 +158,14 @@ struct CharState
     bool underline = false;
     bool strike = false;
     bool hidden = false;
+    int link = 0; // 1-based index of the link address, 0 for none
 
     bool operator==(const CharState &o) const
     {
         return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground
             && background == o.background && vertical == o.vertical && bold == o.bold
-            && italic == o.italic && underline == o.underline && strike == o.strike && hidden == o.hidden;
+            && italic == o.italic && underline == o.underline && strike == o.strike && hidden == o.hidden
+            && link == o.link;
     }
     bool operator!=(const CharState &o) const { return !(*this == o); }
 };
@@ -281,6 +284,43 @@ QImage imageFromDib(const QByteArray &dib)
     return QImage::fromData(file, "BMP");
 }
 
+// The address of a HYPERLINK field: HYPERLINK "address" or, for a place
+// in the document, HYPERLINK \l "bookmark".
+QString linkAddress(const QString &instruction)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    for (const QChar c : instruction) {
+        if (c == u'"') {
+            quoted = !quoted;
+            if (!quoted) {
+                words.append(word);
+                word.clear();
+            }
+        } else if (c.isSpace() && !quoted) {
+            if (!word.isEmpty())
+                words.append(word);
+            word.clear();
+        } else {
+            word.append(c);
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    if (words.value(0).compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) != 0)
+        return {};
+    for (int i = 1; i < words.size(); ++i) {
+        if (words.at(i) == QLatin1String("\\l"))
+            return words.value(i + 1).isEmpty() ? QString() : u'#' + words.value(i + 1);
+        if (!words.at(i).startsWith(u'\\'))
+            return words.at(i);
+        if (words.at(i) == QLatin1String("\\o") || words.at(i) == QLatin1String("\\t"))
+            ++i; // the tip or the target frame
+    }
+    return {};
+}
+
 class Parser
 {
 public:
@@ -345,6 +385,9 @@ private:
     int m_green = -1;
     int m_blue = -1;
     Picture m_picture;
+    QByteArray m_fieldInstruction;
+    QString m_fieldLink;
+    QStringList m_links;
     QByteArray m_shapeName;
     QByteArray m_shapeProperty;
     bool m_shapePictureShown = false;
@@ -446,6 +489,7 @@ void Parser::closeGroup()
         commitFont();
     if (closing == Dest::ShapeName)
         m_shapeProperty = m_shapeName.trimmed();
+    const bool instructionEnds = closing == Dest::FieldInst;
     if (m_groups.size() <= 1) {
         m_done = true; // the document's own group has ended
         return;
@@ -454,6 +498,8 @@ void Parser::closeGroup()
     m_formatChanged = true;
     if (closing == Dest::Picture && state().dest != Dest::Picture)
         finishPicture();
+    if (instructionEnds && state().dest != Dest::FieldInst)
+        m_fieldLink = linkAddress(m_decoder.decode(m_fieldInstruction, m_ansiCodePage));
     if (m_groups.size() == 1)
         m_done = true;
 }
@@ -577,6 +623,7 @@ bool Parser::destinationKeyword(Word word)
     case Word::Pict:
     case Word::ShpPict:
     case Word::FldRslt:
+    case Word::FieldInst:
     case Word::Upr:
     case Word::Ud:
     case Word::ShownGroup:
@@ -719,9 +766,26 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
         }
         break;
     case Word::ShpPict:
-    case Word::FldRslt:
     case Word::ShownGroup:
     case Word::Ud:
+        break;
+    case Word::Field:
+        m_fieldLink.clear();
+        break;
+    case Word::FieldInst:
+        if (g.dest == Dest::Text) {
+            g.dest = Dest::FieldInst;
+            m_fieldInstruction.clear();
+        } else {
+            skipGroup();
+        }
+        break;
+    case Word::FldRslt:
+        if (!m_fieldLink.isEmpty() && m_links.size() < 100000) {
+            m_links.append(m_fieldLink);
+            chr.link = int(m_links.size());
+            m_fieldLink.clear();
+        }
         break;
     case Word::ListLabel: g.listLabel = true; break;
     case Word::FootnoteMark:
@@ -888,6 +952,10 @@ void Parser::addByte(char byte)
     case Dest::ShapeName:
         if (m_shapeName.size() < 64)
             m_shapeName.append(byte);
+        break;
+    case Dest::FieldInst:
+        if (m_fieldInstruction.size() < 4096)
+            m_fieldInstruction.append(byte);
         break;
     case Dest::Upr:
     case Dest::Shape:
@@ -1104,6 +1172,10 @@ QTextCharFormat Parser::charFormat(const CharState &chr) const
         format.setFontUnderline(true);
     if (chr.strike)
         format.setFontStrikeOut(true);
+    if (chr.link > 0 && chr.link <= m_links.size()) {
+        format.setAnchor(true);
+        format.setAnchorHref(m_links.at(chr.link - 1));
+    }
     if (chr.vertical)
         format.setVerticalAlignment(chr.vertical > 0 ? QTextCharFormat::AlignSuperScript
                                                      : QTextCharFormat::AlignSubScript);

@@ -181,6 +181,12 @@ void Writer::fragment(const QTextFragment &piece, int from, int to)
             picture(format.toImageFormat());
         return;
     }
+    const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
+    if (link) {
+        m_body.append("{\\field{\\*\\fldinst HYPERLINK \"");
+        text(QString(format.anchorHref()).replace(u'"', QStringLiteral("%22")));
+        m_body.append("\"}{\\fldrslt ");
+    }
     m_body.append('{');
     // Documents reuse a few formats for many fragments.
     const auto cached = m_formatMarkup.constFind(piece.charFormatIndex());
@@ -194,6 +200,8 @@ void Writer::fragment(const QTextFragment &piece, int from, int to)
     m_body.append(' ');
     text(QStringView(piece.text()).mid(from - piece.position(), to - from));
     m_body.append('}');
+    if (link)
+        m_body.append("}}");
 }
 
 void Writer::characterFormat(const QTextCharFormat &format)

@@ -92,6 +92,8 @@ private slots:
     void insertsAtCursorReplacingSelection();
     void hostileInputStaysBounded_data();
     void hostileInputStaysBounded();
+    void links_data();
+    void links();
     void fixtures_data();
     void fixtures();
 };
@@ -426,6 +428,36 @@ void tst_RtfReader::hostileInputStaysBounded()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, text);
     QCOMPARE(readText(rtf), text);
+}
+
+void tst_RtfReader::links_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("href");
+    QTest::newRow("web address") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x.org/a b\"}{\\fldrslt X}}}")
+                                 << "http://x.org/a b";
+    QTest::newRow("instruction in pieces")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst {\\f1 HYPER}{LINK \"mailto:a@b\" \\\\o \"tip\"}{\\*\\datafield 00}}"
+                      "{\\fldrslt {\\ul X}}}}")
+        << "mailto:a@b";
+    QTest::newRow("bookmark") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"part2\"}{\\fldrslt X}}}")
+                              << "#part2";
+    QTest::newRow("other fields are no links") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt X}}}") << "";
+    QTest::newRow("link ends with its field")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"h\"}{\\fldrslt a}}{\\field{\\fldinst DATE}{\\fldrslt X}}}") << "";
+}
+
+void tst_RtfReader::links()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, href);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QVERIFY(RtfReader::insert(rtf, cursor));
+    const QTextCharFormat format = formatOf(document, QStringLiteral("X"));
+    QCOMPARE(format.isAnchor(), !href.isEmpty());
+    QCOMPARE(format.anchorHref(), href);
+    QVERIFY(!document.toPlainText().contains(QStringLiteral("HYPERLINK")));
 }
 
 void tst_RtfReader::fixtures_data()

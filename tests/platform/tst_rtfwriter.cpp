@@ -63,6 +63,7 @@ private slots:
     void range_data();
     void range();
     void picture();
+    void link();
 };
 
 void tst_RtfWriter::header()
@@ -295,6 +296,31 @@ void tst_RtfWriter::picture()
     const QImage shown = back->resource(QTextDocument::ImageResource, QUrl(read.name())).value<QImage>();
     QCOMPARE(shown.size(), QSize(5, 3));
     QCOMPARE(shown.pixelColor(2, 1), QColor(0, 0, 255));
+}
+
+void tst_RtfWriter::link()
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("see "));
+    QTextCharFormat anchor;
+    anchor.setAnchor(true);
+    anchor.setAnchorHref(QStringLiteral("http://example.org/?q=\"a\"&b={c}"));
+    anchor.setFontUnderline(true);
+    cursor.insertText(QStringLiteral("here"), anchor);
+    cursor.insertText(QStringLiteral(" now"), QTextCharFormat());
+
+    const QByteArray rtf = RtfWriter::write(&document);
+    QVERIFY2(rtf.contains("{\\field{\\*\\fldinst HYPERLINK \"http://example.org/?q=%22a%22&b=\\{c\\}\"}{\\fldrslt {"),
+             rtf.constData());
+    const auto back = readBack(rtf);
+    QVERIFY(back);
+    QCOMPARE(rawText(*back), QStringLiteral("see here now"));
+    const QTextCharFormat read = formatAt(*back, 5);
+    QVERIFY(read.isAnchor());
+    QCOMPARE(read.anchorHref(), QStringLiteral("http://example.org/?q=%22a%22&b={c}"));
+    QVERIFY(read.fontUnderline());
+    QVERIFY(!formatAt(*back, 10).isAnchor());
 }
 
 QTEST_MAIN(tst_RtfWriter)
