@@ -1,7 +1,10 @@
 #include "app/frmMain.h"
 
+#include "app/AccessoryCommands.h"
 #include "app/ChildMenuBar.h"
 #include "editor/DocumentCommands.h"
+#include "editor/DocumentEditCommands.h"
+#include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
@@ -20,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -65,6 +69,20 @@ const ToolbarEntry ToolbarButtons[] = {
     {"Align Right", "Alinear a la derecha", "Align Right"},
 };
 
+// A maximized child keeps its own title bar inside the frame, so the frame's
+// caption stays the program's caption instead of gaining " - [child]".
+class ChildWindowStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Workspace_FillSpaceOnMaximize)
+            return true;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 QIcon toolbarImage(const char *key)
 {
     return QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(key)));
@@ -93,6 +111,9 @@ frmMain::frmMain(QWidget *parent)
     createToolBar();
     createMenus();
     m_documentCommands = new DocumentCommands(this);
+    new DocumentFileCommands(this);
+    new DocumentEditCommands(this);
+    new AccessoryCommands(this);
 }
 
 frmMain::~frmMain()
@@ -325,20 +346,28 @@ void frmMain::restorePlacement()
         const int value = text.trimmed().toInt(&ok);
         return ok ? value : defaultValue;
     };
-    setGeometry(Units::rectToPixels(stored("MainLeft", 1000), stored("MainTop", 1000), stored("MainWidth", 6500),
-                                    stored("MainHeight", 6500)));
+    m_placementTwips = {stored("MainLeft", 1000), stored("MainTop", 1000), stored("MainWidth", 6500),
+                        stored("MainHeight", 6500)};
+    // Left and top place the frame, as they are stored.
+    const QRect pixels = Units::rectToPixels(m_placementTwips.x(), m_placementTwips.y(), m_placementTwips.width(),
+                                             m_placementTwips.height());
+    resize(pixels.size());
+    move(pixels.topLeft());
 }
 
 void frmMain::savePlacement()
 {
-    const auto store = [](const char *key, int pixels) {
+    // A value whose pixels did not change is written back as read, so that
+    // the twips-to-pixels rounding does not creep into the stored numbers.
+    const auto store = [](const char *key, int pixels, int restoredTwips) {
+        const int twips = Units::toPixels(restoredTwips) == pixels ? restoredTwips : Units::toTwips(pixels);
         SettingsStore::save(QLatin1String(SettingsApplication), QLatin1String(SettingsSection), QLatin1String(key),
-                            QString::number(Units::toTwips(pixels)));
+                            QString::number(twips));
     };
-    store("MainLeft", x());
-    store("MainTop", y());
-    store("MainWidth", width());
-    store("MainHeight", height());
+    store("MainLeft", x(), m_placementTwips.x());
+    store("MainTop", y(), m_placementTwips.y());
+    store("MainWidth", width(), m_placementTwips.width());
+    store("MainHeight", height(), m_placementTwips.height());
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -374,6 +403,11 @@ QMdiSubWindow *frmMain::addChild(QWidget *form)
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(QApplication::windowIcon());
+    if (!m_childStyle) {
+        m_childStyle = new ChildWindowStyle;
+        m_childStyle->setParent(this);
+    }
+    sub->setStyle(m_childStyle);
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
     return sub;

@@ -13,6 +13,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QStyle;
 class QToolBar;
 
 // The MDI frame: menu bar, formatting toolbar with the font and size lists,
@@ -92,7 +93,9 @@ private:
     QLabel *m_panels[3] = {};
     CommonDialog *m_dlgCommonDialog = nullptr;
     DocumentCommands *m_documentCommands = nullptr;
+    QStyle *m_childStyle = nullptr;
     QString m_simpleText;
+    QRect m_placementTwips;
     int m_documentCount = 0;
 };
 

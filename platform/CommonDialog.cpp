@@ -19,11 +19,17 @@ QStringList CommonDialog::nameFilters(const QString &filter)
     QStringList result;
     const QStringList parts = filter.split(u'|');
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString &description = parts.at(i);
         QString patterns = parts.at(i + 1);
         patterns.replace(u';', u' ');
+        // A description that already ends in its patterns is shown as it is.
+        if (description.endsWith(QStringLiteral(" (") + patterns + u')')) {
+            result.append(description);
+            continue;
+        }
         // "*.*" means every file, also those without an extension.
         patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-        result.append(parts.at(i) + QStringLiteral(" (") + patterns + u')');
+        result.append(description + QStringLiteral(" (") + patterns + u')');
     }
     return result;
 }
@@ -34,6 +40,7 @@ bool CommonDialog::showFileDialog(bool save)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & FileOverwritePrompt));
     const QStringList filters = nameFilters(m_filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
@@ -89,8 +96,9 @@ bool CommonDialog::showPrinter()
     options.setFlag(QAbstractPrintDialog::PrintPageRange, !(m_flags & PrintNoPageNums));
     options.setFlag(QAbstractPrintDialog::PrintSelection, m_flags & PrintSelection);
     dialog.setOptions(options);
-    if (m_flags & PrintSelection)
-        dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    // The printer remembers the last range; each showing starts from the flags.
+    dialog.setPrintRange((m_flags & PrintSelection) ? QAbstractPrintDialog::Selection
+                                                    : QAbstractPrintDialog::AllPages);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_selectionChosen = accepted && dialog.printRange() == QAbstractPrintDialog::Selection;
     return accepted;

@@ -24,6 +24,10 @@ public:
         PrintNoPageNums = 0x8,
         PrintReturnDC = 0x100,
     };
+    // File dialog flags: a save dialog asks before replacing a file only with this one.
+    enum FileFlag {
+        FileOverwritePrompt = 0x2,
+    };
 
     explicit CommonDialog(QWidget *owner);
     ~CommonDialog() override;

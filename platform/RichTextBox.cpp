@@ -5,12 +5,21 @@
 #include "platform/RtfWriter.h"
 #include "platform/Units.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -257,6 +266,79 @@ void RichTextBox::setRightMargin(int twips)
 void RichTextBox::moveTwips(int left, int top, int width, int height)
 {
     setGeometry(Units::rectToPixels(left, top, width, height));
+}
+
+int RichTextBox::find(const QString &text)
+{
+    if (text.isEmpty())
+        return -1;
+    const QTextCursor current = textCursor();
+    const bool inSelection = current.hasSelection();
+    const int end = inSelection ? current.selectionEnd() : document()->characterCount() - 1;
+    QTextCursor from(document());
+    from.setPosition(inSelection ? current.selectionStart() : 0);
+    const QTextCursor match = document()->find(text, from, QTextDocument::FindWholeWords);
+    if (match.isNull() || match.selectionEnd() > end)
+        return -1;
+    setTextCursor(match);
+    return match.selectionStart();
+}
+
+int RichTextBox::getLineFromChar(int position) const
+{
+    QTextDocument *doc = document();
+    const QTextBlock target = doc->findBlock(qBound(0, position, doc->characterCount() - 1));
+    // Asking for the block's place lays out the text up to it.
+    doc->documentLayout()->blockBoundingRect(target);
+    int line = 0;
+    for (QTextBlock block = doc->begin(); block.isValid() && block != target; block = block.next()) {
+        if (block.isVisible() && block.layout())
+            line += qMax(1, block.layout()->lineCount());
+    }
+    if (const QTextLayout *layout = target.layout()) {
+        const QTextLine within = layout->lineForTextPosition(qMax(0, position - target.position()));
+        if (within.isValid())
+            line += within.lineNumber();
+    }
+    return line;
+}
+
+bool RichTextBox::selPrint(QPrinter *printer) const
+{
+    if (!printer || !printer->isValid())
+        return false;
+    // A copy keeps the pictures and formatting; cutting it down to the
+    // selection leaves the document on screen alone.
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    const QTextCursor selection = textCursor();
+    if (selection.hasSelection()) {
+        QTextCursor cut(copy.get());
+        cut.setPosition(selection.selectionEnd());
+        cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        cut.setPosition(0);
+        cut.setPosition(selection.selectionStart(), QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    }
+    copy->print(printer);
+    return printer->printerState() != QPrinter::Error;
+}
+
+bool RichTextBox::insertPicture(const QString &path)
+{
+    const QImage picture(path);
+    if (picture.isNull())
+        return false;
+    // A name of its own, so that the document never looks for it on disk.
+    const QUrl name(QStringLiteral("picture:") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    document()->addResource(QTextDocument::ImageResource, name, picture);
+    QTextImageFormat format;
+    format.setName(name.toString());
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
+    cursor.insertImage(format);
+    setTextCursor(cursor);
+    return true;
 }
 
 namespace {

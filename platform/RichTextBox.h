@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QPrinter;
 class QTextCharFormat;
 
 // The rich-text control of the documents, the browser's source view and the
@@ -59,6 +60,18 @@ public:
     void setRightMargin(int twips);
 
     void moveTwips(int left, int top, int width, int height);
+
+    // Finds text as a whole word, ignoring case, inside the selection when
+    // there is one, else in the whole text. Selects the match and returns its
+    // position (0 = first character), or -1 when there is none.
+    int find(const QString &text);
+    // The 0-based number of the displayed line holding the character at
+    // position, counting the lines that wrapping makes.
+    int getLineFromChar(int position) const;
+    // Prints the selection, or the whole text when nothing is selected.
+    bool selPrint(QPrinter *printer) const;
+    // Embeds the image file at the cursor as a picture of the document.
+    bool insertPicture(const QString &path);
 
     // Files: RTF, or plain text when the file is not RTF. A failed load
     // leaves the content as it was.

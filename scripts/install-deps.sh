@@ -8,6 +8,7 @@ packages=(
     qt6-image-formats-plugins
     fonts-liberation fonts-dejavu-core
     xvfb xauth
+    poppler-utils
 )
 if [ "${TARVELIN_WITH_FUZZ:-0}" = 1 ]; then
     packages+=(clang libclang-rt-14-dev)

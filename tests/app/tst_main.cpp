@@ -1,0 +1,75 @@
+// Start-up as the program runs it: Main() may run once per process.
+#include "app/Main.h"
+#include "app/frmMain.h"
+#include "editor/frmDocument.h"
+#include "platform/RichTextBox.h"
+#include "platform/SettingsStore.h"
+#include "platform/Units.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+class tst_Main : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartWithEmptyStore();
+
+private:
+    TestSupport::ScopedConfigHome m_config;
+};
+
+void tst_Main::firstStartWithEmptyStore()
+{
+    Main();
+
+    QVERIFY(MainForm);
+    QCOMPARE(MainForm->objectName(), QStringLiteral("frmMain"));
+    QVERIFY(MainForm->isVisible());
+    QVERIFY(MainForm->isMaximized());
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Tarvelin (Editor y Browser) Autor: Orvane"));
+
+    for (QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY2(top->objectName() != QLatin1String("frmSplash") || !top->isVisible(), "splash still shown");
+
+    const QList<QMdiSubWindow *> children = MainForm->mdiArea()->subWindowList();
+    QCOMPARE(children.size(), 1);
+    QCOMPARE(children.first()->widget()->windowTitle(), QStringLiteral("Documento 1"));
+    QVERIFY(children.first()->isMaximized());
+    QCOMPARE(MainForm->activeDocument(), children.first()->widget());
+
+    const QRect normal = MainForm->normalGeometry();
+    QCOMPARE(normal.size(), Units::rectToPixels(1000, 1000, 6500, 6500).size());
+
+    // The start-up choice of size 8 and the first font reach the first document.
+    auto *fonts = MainForm->findChild<QComboBox *>(QStringLiteral("cboFont"));
+    auto *sizes = MainForm->findChild<QComboBox *>(QStringLiteral("cboSize"));
+    QCOMPARE(sizes->currentText(), QStringLiteral("8"));
+    QVERIFY(fonts->count() > 0);
+    QCOMPARE(fonts->currentIndex(), 0);
+    RichTextBox *text = MainForm->activeDocument()->rtfText();
+    QCOMPARE(text->selFontSize(), 8.0);
+    QCOMPARE(text->selFontName(), fonts->itemText(0));
+    QCOMPARE(MainForm->statusSimpleText(), QStringLiteral("Cargando"));
+
+    // Closing stores the placement: here the maximized bounds.
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QTRY_VERIFY(MainForm->geometry() != Units::rectToPixels(1000, 1000, 6500, 6500));
+    const QPoint position = MainForm->pos();
+    const QSize size = MainForm->size();
+    MainForm->close();
+    const auto stored = [](const char *key) { return SettingsStore::get("Tarvelin", "Settings", key).toInt(); };
+    QCOMPARE(stored("MainLeft"), Units::toTwips(position.x()));
+    QCOMPARE(stored("MainTop"), Units::toTwips(position.y()));
+    QCOMPARE(stored("MainWidth"), Units::toTwips(size.width()));
+    QCOMPARE(stored("MainHeight"), Units::toTwips(size.height()));
+}
+
+QTEST_MAIN(tst_Main)
+#include "tst_main.moc"
