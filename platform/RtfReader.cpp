@@ -228,6 +228,13 @@ int hexValue(char c)
     return -1;
 }
 
+// Lengths beyond a few metres mean a broken file; keeping them small also
+// keeps sums of them from overflowing.
+int twips(int value)
+{
+    return qBound(-100000, value, 100000);
+}
+
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -834,19 +841,19 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::Qr: para.alignment = 1; break;
     case Word::Qc: para.alignment = 2; break;
     case Word::Qj: para.alignment = 3; break;
-    case Word::Li: para.leftIndent = param; break;
-    case Word::Ri: para.rightIndent = param; break;
-    case Word::Fi: para.firstIndent = param; break;
-    case Word::Sb: para.spaceBefore = param; break;
-    case Word::Sa: para.spaceAfter = param; break;
-    case Word::Sl: para.lineSpacing = qBound(-100000, param, 100000); break;
+    case Word::Li: para.leftIndent = twips(param); break;
+    case Word::Ri: para.rightIndent = twips(param); break;
+    case Word::Fi: para.firstIndent = twips(param); break;
+    case Word::Sb: para.spaceBefore = twips(param); break;
+    case Word::Sa: para.spaceAfter = twips(param); break;
+    case Word::Sl: para.lineSpacing = twips(param); break;
     case Word::SlMult: para.lineMultiple = on; break;
     case Word::Tqr: para.nextTabKind = QTextOption::RightTab; break;
     case Word::Tqc: para.nextTabKind = QTextOption::CenterTab; break;
     case Word::Tqdec: para.nextTabKind = QTextOption::DelimiterTab; break;
     case Word::Tx:
         if (para.tabCount < ParaState::MaxTabs) {
-            para.tabs[para.tabCount] = param;
+            para.tabs[para.tabCount] = twips(param);
             para.tabKinds[para.tabCount] = para.nextTabKind;
             ++para.tabCount;
         }
@@ -1198,7 +1205,7 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
     case 3: format.setAlignment(Qt::AlignJustify); break;
     default: format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
     }
-    const auto pixels = [](int twips) { return qBound(-100000, twips, 100000) / TwipsPerPixel; };
+    const auto pixels = [](int length) { return length / TwipsPerPixel; };
     if (para.leftIndent)
         format.setLeftMargin(pixels(para.leftIndent));
     if (para.rightIndent)

@@ -330,6 +330,9 @@ void tst_RtfReader::tabStops_data()
         << QByteArray("{\\rtf1\\li300\\tqr\\tx3000\\tx1500\\tqc\\tx200 a\\par}") << 0
         << QList<QTextOption::Tab>{QTextOption::Tab(80, QTextOption::LeftTab),
                                    QTextOption::Tab(180, QTextOption::RightTab)};
+    QTest::newRow("huge lengths stay bounded")
+        << QByteArray("{\\rtf1\\li2147483647\\fi-360\\tx2147483647\\sl-2147483647 a}") << 0
+        << QList<QTextOption::Tab>{QTextOption::Tab(24, QTextOption::LeftTab)};
     QTest::newRow("stops end with the paragraph") << QByteArray("{\\rtf1\\tx720 a\\par\\pard b}") << 1
                                                   << QList<QTextOption::Tab>{};
 }
