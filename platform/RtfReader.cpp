@@ -460,7 +460,8 @@ void Parser::run()
             while (m_pos < m_end && *m_pos != '{' && *m_pos != '}' && *m_pos != '\\' && *m_pos != '\r'
                    && *m_pos != '\n' && *m_pos != '\0')
                 ++m_pos;
-            addText(run, m_pos);
+            if (m_groups.size() > 1) // not before the document's group opens
+                addText(run, m_pos);
             break;
         }
         }
@@ -1249,7 +1250,7 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
 
 bool RtfReader::isRtf(const QByteArray &data)
 {
-    qsizetype i = 0;
+    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
         ++i;
     return data.mid(i, 5) == "{\\rtf";

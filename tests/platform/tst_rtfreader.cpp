@@ -104,6 +104,7 @@ void tst_RtfReader::detectsRtf_data()
     QTest::addColumn<bool>("rtf");
     QTest::newRow("plain header") << QByteArray("{\\rtf1 x}") << true;
     QTest::newRow("leading white space") << QByteArray(" \r\n\t{\\rtf1 x}") << true;
+    QTest::newRow("utf-8 byte order mark") << QByteArray("\xEF\xBB\xBF {\\rtf1 x}") << true;
     QTest::newRow("plain text") << QByteArray("hello {\\rtf1}") << false;
     QTest::newRow("html") << QByteArray("<html>{\\rtf1</html>") << false;
     QTest::newRow("cut short") << QByteArray("{\\rt") << false;
@@ -222,6 +223,7 @@ void tst_RtfReader::text_data()
     QTest::newRow("page break after par adds none") << QByteArray("{\\rtf1 a\\par\\page b}") << "a\nb";
     QTest::newRow("page break inside text") << QByteArray("{\\rtf1 a\\page b}") << "a\nb";
     QTest::newRow("missing closing braces") << QByteArray("{\\rtf1 a{\\b b") << "ab";
+    QTest::newRow("text before the document ignored") << QByteArray("\xEF\xBB\xBF \t{\\rtf1 a}") << "a";
     QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}}}b") << "a";
     QTest::newRow("stray star at document level") << QByteArray("{\\rtf1 \\*\\foo a}") << "a";
     QTest::newRow("font table without inner groups")
