@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextImageFormat>
 #include <QtTest>
 
 namespace {
@@ -39,6 +40,7 @@ private slots:
     void failedLoadKeepsContent();
     void saveRtfAndLoadBack();
     void savePlainText();
+    void insertedPictureIsSavedWithTheText();
     void failedSaveReportsAndKeepsFile();
     void textRtf_data();
     void textRtf();
@@ -140,6 +142,32 @@ void tst_RichTextBoxFiles::savePlainText()
     const QString path = m_dir.filePath(QStringLiteral("plain.txt"));
     QVERIFY(box.saveFile(path, RichTextBox::TextFormat));
     QCOMPARE(readAll(path), QByteArray("caf\xe9\r\n? \x80"));
+}
+
+void tst_RichTextBoxFiles::insertedPictureIsSavedWithTheText()
+{
+    QImage image(12, 7, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 0));
+    const QString picture = m_dir.filePath(QStringLiteral("green.bmp"));
+    QVERIFY(image.save(picture));
+    RichTextBox box;
+    box.setText(QStringLiteral("ab"));
+    box.setSelStart(1);
+    QVERIFY(box.insertPicture(picture));
+    const QString path = m_dir.filePath(QStringLiteral("with picture.rtf"));
+    QVERIFY(box.saveFile(path));
+    QVERIFY(QFile::remove(picture));
+
+    RichTextBox other;
+    QVERIFY(other.loadFile(path));
+    QCOMPARE(other.document()->toRawText(), QString::fromUtf16(u"a\uFFFCb"));
+    QTextCursor cursor(other.document());
+    cursor.setPosition(2);
+    const QTextImageFormat format = cursor.charFormat().toImageFormat();
+    QVERIFY(format.isValid());
+    const QImage loaded = other.document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+    QCOMPARE(loaded.size(), QSize(12, 7));
+    QCOMPARE(loaded.pixelColor(6, 3), QColor(0, 128, 0));
 }
 
 void tst_RichTextBoxFiles::failedSaveReportsAndKeepsFile()
