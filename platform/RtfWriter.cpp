@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QUrl>
 
 #include <cmath>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr double TwipsPerPixel = 15.0;
 constexpr int HexLineLength = 128;
+constexpr double ListLabelWidth = 24.0;
 
 int twips(double pixels)
 {
@@ -33,6 +35,7 @@ public:
 
 private:
     void paragraph(const QTextBlock &block);
+    void listLabel(const QTextBlock &block);
     void fragment(const QTextFragment &fragment, int from, int to);
     void characterFormat(const QTextCharFormat &format);
     void text(QStringView text);
@@ -78,6 +81,8 @@ QByteArray Writer::write(int start, int end)
          block.isValid() && start < end && (block.position() < end || block.position() == last);
          block = block.next()) {
         paragraph(block);
+        if (block.textList() && block.position() >= start)
+            listLabel(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment piece = it.fragment();
             const int from = qMax(start, piece.position());
@@ -133,12 +138,20 @@ void Writer::paragraph(const QTextBlock &block)
         m_body.append("\\qr");
     else
         m_body.append("\\ql");
-    if (const int left = twips(format.leftMargin() + format.indent() * m_document->indentWidth()))
-        number("\\li", left);
+    double left = format.leftMargin() + format.indent() * m_document->indentWidth();
+    double first = format.textIndent();
+    // List items hang their label in the list's indent.
+    if (const QTextList *list = block.textList()) {
+        left += list->format().indent() * m_document->indentWidth();
+        if (first == 0)
+            first = -qMin(left, ListLabelWidth);
+    }
+    if (twips(left))
+        number("\\li", twips(left));
     if (const int right = twips(format.rightMargin()))
         number("\\ri", right);
-    if (const int first = twips(format.textIndent()))
-        number("\\fi", first);
+    if (twips(first))
+        number("\\fi", twips(first));
     if (const int before = twips(format.topMargin()))
         number("\\sb", before);
     if (const int after = twips(format.bottomMargin()))
@@ -160,7 +173,7 @@ void Writer::paragraph(const QTextBlock &block)
     default:
         break;
     }
-    const double lineStart = format.leftMargin() + format.indent() * m_document->indentWidth() + format.textIndent();
+    const double lineStart = left + first;
     for (const QTextOption::Tab &tab : format.tabPositions()) {
         if (tab.type == QTextOption::RightTab)
             m_body.append("\\tqr");
@@ -171,6 +184,34 @@ void Writer::paragraph(const QTextBlock &block)
         number("\\tx", twips(lineStart + tab.position));
     }
     m_body.append(' ');
+}
+
+// The label as text that any reader shows, and the numbering for readers
+// that number paragraphs themselves (they leave the label text out).
+void Writer::listLabel(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    const QTextListFormat::Style style = list->format().style();
+    const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare;
+    m_body.append("{\\pntext\\f0 ");
+    text(bullet ? QStringView(u"\u2022") : QStringView(list->itemText(block)));
+    m_body.append("\\tab}");
+    if (bullet) {
+        m_body.append("{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\u8226\\'95}}");
+        return;
+    }
+    const char *numbering = "\\pndec";
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha: numbering = "\\pnlcltr"; break;
+    case QTextListFormat::ListUpperAlpha: numbering = "\\pnucltr"; break;
+    case QTextListFormat::ListLowerRoman: numbering = "\\pnlcrm"; break;
+    case QTextListFormat::ListUpperRoman: numbering = "\\pnucrm"; break;
+    default: break;
+    }
+    m_body.append("{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1");
+    m_body.append(numbering);
+    m_body.append("{\\pntxta .}}");
 }
 
 void Writer::fragment(const QTextFragment &piece, int from, int to)

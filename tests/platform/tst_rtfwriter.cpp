@@ -64,6 +64,7 @@ private slots:
     void range();
     void picture();
     void link();
+    void listLabels();
 };
 
 void tst_RtfWriter::header()
@@ -321,6 +322,31 @@ void tst_RtfWriter::link()
     QCOMPARE(read.anchorHref(), QStringLiteral("http://example.org/?q=%22a%22&b={c}"));
     QVERIFY(read.fontUnderline());
     QVERIFY(!formatAt(*back, 10).isAnchor());
+}
+
+void tst_RtfWriter::listLabels()
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("intro"));
+    cursor.insertList(QTextListFormat::ListDecimal);
+    cursor.insertText(QStringLiteral("one"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("two"));
+    cursor.insertList(QTextListFormat::ListDisc);
+    cursor.insertText(QStringLiteral("dot"));
+
+    const QByteArray rtf = RtfWriter::write(&document);
+    QVERIFY2(rtf.contains("{\\pntext\\f0 2.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta .}}"),
+             rtf.constData());
+    const auto back = readBack(rtf);
+    QVERIFY(back);
+    QCOMPARE(rawText(*back), QString::fromUtf16(u"intro\n1.\tone\n2.\ttwo\n\u2022\tdot"));
+    const QTextBlockFormat item = back->findBlockByNumber(1).blockFormat();
+    QCOMPARE(item.leftMargin(), document.indentWidth());
+    QCOMPARE(item.textIndent(), -24.0);
+    // A range starting inside an item carries no label.
+    QVERIFY(!RtfWriter::write(&document, 7, 9).contains("pntext"));
 }
 
 QTEST_MAIN(tst_RtfWriter)
