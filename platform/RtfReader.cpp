@@ -48,7 +48,7 @@ enum class Word : quint8 {
     // font and colour tables
     F, FCharset, Cpg, Red, Green, Blue,
     // characters
-    Plain, Fs, B, I, Ul, UlNone, Strike, Cf, Cb, Highlight, V, Super, Sub, NoSuperSub,
+    Plain, Fs, B, I, Ul, UlNone, Strike, Caps, SmallCaps, Cf, Cb, Highlight, V, Super, Sub, NoSuperSub,
     // paragraphs
     Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec,
     Par, SoftBreak, Line, Tab, Cell, Char,
@@ -83,7 +83,7 @@ const QHash<QByteArray, Keyword> &keywords()
             {"uldash", Word::Ul}, {"uldashd", Word::Ul}, {"uldashdd", Word::Ul}, {"ulhwave", Word::Ul},
             {"ulldash", Word::Ul}, {"ulth", Word::Ul}, {"ulthd", Word::Ul}, {"ulthdash", Word::Ul},
             {"ululdbwave", Word::Ul}, {"ulnone", Word::UlNone},
-            {"strike", Word::Strike}, {"striked", Word::Strike},
+            {"strike", Word::Strike}, {"striked", Word::Strike}, {"caps", Word::Caps}, {"scaps", Word::SmallCaps},
             {"cf", Word::Cf}, {"cb", Word::Cb}, {"chcbpat", Word::Cb}, {"highlight", Word::Highlight},
             {"v", Word::V}, {"webhidden", Word::V},
             {"super", Word::Super}, {"sub", Word::Sub}, {"nosupersub", Word::NoSuperSub},
@@ -157,6 +157,7 @@ struct CharState
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    qint8 capitals = 0; // 1 all capitals, 2 small capitals
     bool hidden = false;
     int link = 0; // 1-based index of the link address, 0 for none
 
@@ -164,7 +165,8 @@ struct CharState
     {
         return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground
             && background == o.background && vertical == o.vertical && bold == o.bold
-            && italic == o.italic && underline == o.underline && strike == o.strike && hidden == o.hidden
+            && italic == o.italic && underline == o.underline && strike == o.strike && capitals == o.capitals
+            && hidden == o.hidden
             && link == o.link;
     }
     bool operator!=(const CharState &o) const { return !(*this == o); }
@@ -830,6 +832,8 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::Ul: chr.underline = on; break;
     case Word::UlNone: chr.underline = false; break;
     case Word::Strike: chr.strike = on; break;
+    case Word::Caps: chr.capitals = on ? 1 : 0; break;
+    case Word::SmallCaps: chr.capitals = on ? 2 : 0; break;
     case Word::Cf: chr.foreground = param; break;
     case Word::Cb:
     case Word::Highlight: chr.background = param; break;
@@ -1180,6 +1184,8 @@ QTextCharFormat Parser::charFormat(const CharState &chr) const
         format.setFontUnderline(true);
     if (chr.strike)
         format.setFontStrikeOut(true);
+    if (chr.capitals)
+        format.setFontCapitalization(chr.capitals == 1 ? QFont::AllUppercase : QFont::SmallCaps);
     if (chr.link > 0 && chr.link <= m_links.size()) {
         format.setAnchor(true);
         format.setAnchorHref(m_links.at(chr.link - 1));

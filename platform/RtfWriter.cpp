@@ -262,6 +262,10 @@ void Writer::characterFormat(const QTextCharFormat &format)
         m_body.append("\\ul");
     if (format.fontStrikeOut())
         m_body.append("\\strike");
+    if (format.fontCapitalization() == QFont::AllUppercase)
+        m_body.append("\\caps");
+    else if (format.fontCapitalization() == QFont::SmallCaps)
+        m_body.append("\\scaps");
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         m_body.append("\\super");
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)

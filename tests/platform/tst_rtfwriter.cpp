@@ -134,6 +134,8 @@ void tst_RtfWriter::characterFormat_data()
     QTest::newRow("italic") << int(QTextFormat::FontItalic) << QVariant(true);
     QTest::newRow("underline") << int(QTextFormat::TextUnderlineStyle) << QVariant(int(QTextCharFormat::SingleUnderline));
     QTest::newRow("strike out") << int(QTextFormat::FontStrikeOut) << QVariant(true);
+    QTest::newRow("capitals") << int(QTextFormat::FontCapitalization) << QVariant(int(QFont::AllUppercase));
+    QTest::newRow("small capitals") << int(QTextFormat::FontCapitalization) << QVariant(int(QFont::SmallCaps));
     QTest::newRow("font size") << int(QTextFormat::FontPointSize) << QVariant(19.5);
     QTest::newRow("font family") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Liberation Mono"});
     QTest::newRow("font family with accent") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Fuente Ñ"});
