@@ -78,7 +78,7 @@ QByteArray Writer::write(int start, int end)
     start = qBound(0, start, last);
     end = qBound(start, end, last);
     for (QTextBlock block = m_document->findBlock(start);
-         block.isValid() && start < end && (block.position() < end || block.position() == last);
+         block.isValid() && start < end && (block.position() < end || (block.position() == last && end == last));
          block = block.next()) {
         paragraph(block);
         if (block.textList() && block.position() >= start)

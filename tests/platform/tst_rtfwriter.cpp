@@ -62,6 +62,7 @@ private slots:
     void blockFormat();
     void range_data();
     void range();
+    void rangeBeforeEmptyLastParagraph();
     void picture();
     void link();
     void listLabels();
@@ -268,6 +269,22 @@ void tst_RtfWriter::range()
     const int beta = text.indexOf(QStringLiteral("beta"));
     if (beta >= 0)
         QCOMPARE(formatAt(target, 1 + beta).fontWeight(), int(QFont::Bold));
+}
+
+void tst_RtfWriter::rangeBeforeEmptyLastParagraph()
+{
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("ab\n"));
+    QCOMPARE(document.blockCount(), 2);
+    QTextDocument target;
+    target.setPlainText(QStringLiteral("[]"));
+    QTextCursor at(&target);
+    at.setPosition(1);
+    QVERIFY(RtfReader::insert(RtfWriter::write(&document, 0, 2), at));
+    QCOMPARE(rawText(target), QStringLiteral("[ab]"));
+    const auto whole = readBack(RtfWriter::write(&document));
+    QVERIFY(whole);
+    QCOMPARE(rawText(*whole), QStringLiteral("ab\n"));
 }
 
 void tst_RtfWriter::picture()
