@@ -353,12 +353,14 @@ bool RichTextBox::insertPicture(const QString &path)
 
 namespace {
 
-// Plain text files are UTF-8 when they decode as such, else ANSI.
+// Plain text files are what their byte order mark says, else UTF-8 when
+// they decode as such, else ANSI.
 QString decodePlainText(const QByteArray &data)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (utf8.hasError())
+    const auto marked = QStringConverter::encodingForData(data);
+    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError() && !marked)
         text = RtfCodePage::decodeAnsi(data.constData(), data.size());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');

@@ -12,6 +12,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -32,19 +34,23 @@ enum class Dest : quint8 {
     Picture,
     Upr,        // {\upr ansi-group {\*\ud unicode-group}}: only the second shows
     UprChild,   // a group just opened inside \upr, not yet known
+    Shape,      // a drawing shape's properties: only its picture shows
+    ShapeName,  // the name of one shape property
+    FieldInst,  // a field's instruction, read for the address of links
 };
 
 enum class Word : quint8 {
     // document
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
     // destinations
-    FontTable, ColorTable, Pict, ShpPict, FldRslt, Upr, Ud, Skip, ShownGroup,
+    FontTable, ColorTable, Pict, ShpPict, FldRslt, Upr, Ud, Skip, ShownGroup, ListLabel, FootnoteMark,
+    ShapeInst, ShapeName, ShapeProperty, ShapeResult, Field, FieldInst,
     // font and colour tables
     F, FCharset, Cpg, Red, Green, Blue,
     // characters
-    Plain, Fs, B, I, Ul, UlNone, Strike, Cf, Cb, Highlight, V, Super, Sub, NoSuperSub,
+    Plain, Fs, B, I, Ul, UlNone, Strike, Caps, SmallCaps, Cf, Cb, Highlight, V, Super, Sub, NoSuperSub,
     // paragraphs
-    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa,
+    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec,
     Par, SoftBreak, Line, Tab, Cell, Char,
     // pictures
     PngBlip, JpegBlip, DiBitmap, OtherPicture, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
@@ -66,8 +72,10 @@ const QHash<QByteArray, Keyword> &keywords()
             {"bin", Word::Bin},
             {"fonttbl", Word::FontTable}, {"colortbl", Word::ColorTable}, {"pict", Word::Pict},
             {"shppict", Word::ShpPict}, {"fldrslt", Word::FldRslt}, {"upr", Word::Upr}, {"ud", Word::Ud},
-            {"listtext", Word::ShownGroup}, {"pntext", Word::ShownGroup}, {"field", Word::ShownGroup},
-            {"result", Word::ShownGroup}, {"shprslt", Word::ShownGroup},
+            {"fldinst", Word::FieldInst}, {"listtext", Word::ListLabel}, {"pntext", Word::ListLabel}, {"field", Word::Field},
+            {"chftn", Word::FootnoteMark},
+            {"result", Word::ShownGroup}, {"shprslt", Word::ShapeResult}, {"shpinst", Word::ShapeInst},
+            {"sn", Word::ShapeName}, {"sp", Word::ShapeProperty}, {"sv", Word::ShapeProperty},
             {"f", Word::F}, {"fcharset", Word::FCharset}, {"cpg", Word::Cpg},
             {"red", Word::Red}, {"green", Word::Green}, {"blue", Word::Blue},
             {"plain", Word::Plain}, {"fs", Word::Fs}, {"b", Word::B}, {"i", Word::I},
@@ -75,13 +83,14 @@ const QHash<QByteArray, Keyword> &keywords()
             {"uldash", Word::Ul}, {"uldashd", Word::Ul}, {"uldashdd", Word::Ul}, {"ulhwave", Word::Ul},
             {"ulldash", Word::Ul}, {"ulth", Word::Ul}, {"ulthd", Word::Ul}, {"ulthdash", Word::Ul},
             {"ululdbwave", Word::Ul}, {"ulnone", Word::UlNone},
-            {"strike", Word::Strike}, {"striked", Word::Strike},
+            {"strike", Word::Strike}, {"striked", Word::Strike}, {"caps", Word::Caps}, {"scaps", Word::SmallCaps},
             {"cf", Word::Cf}, {"cb", Word::Cb}, {"chcbpat", Word::Cb}, {"highlight", Word::Highlight},
             {"v", Word::V}, {"webhidden", Word::V},
             {"super", Word::Super}, {"sub", Word::Sub}, {"nosupersub", Word::NoSuperSub},
             {"pard", Word::Pard}, {"ql", Word::Ql}, {"qr", Word::Qr}, {"qc", Word::Qc}, {"qj", Word::Qj},
             {"qd", Word::Qj}, {"li", Word::Li}, {"ri", Word::Ri}, {"fi", Word::Fi}, {"sb", Word::Sb},
-            {"sa", Word::Sa},
+            {"sa", Word::Sa}, {"sl", Word::Sl}, {"slmult", Word::SlMult}, {"tx", Word::Tx}, {"tb", Word::Tx}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc},
+            {"tqdec", Word::Tqdec},
             {"par", Word::Par}, {"sect", Word::SoftBreak}, {"page", Word::SoftBreak},
             {"column", Word::SoftBreak}, {"line", Word::Line}, {"tab", Word::Tab},
             {"cell", Word::Cell}, {"nestcell", Word::Cell},
@@ -99,6 +108,7 @@ const QHash<QByteArray, Keyword> &keywords()
             {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
             {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
             {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
+            {"ltrmark", 0x200E}, {"rtlmark", 0x200F},
         };
         for (const auto &[name, character] : characters)
             t.insert(QByteArray(name), Keyword{Word::Char, character});
@@ -111,7 +121,7 @@ const QHash<QByteArray, Keyword> &keywords()
             "category", "colorschememapping", "comment", "company", "creatim", "datafield", "datastore",
             "defchp", "defpap", "do", "doccomm", "docvar", "dptxbxtext", "falt", "fchars", "ffdeftext",
             "ffentrymcr", "ffexitmcr", "ffformat", "ffhelptext", "ffl", "ffname", "ffstattext", "file",
-            "filetbl", "fldinst", "fldtype", "fname", "fontemb", "fontfile", "footer", "footerf",
+            "filetbl", "fldtype", "fname", "fontemb", "fontfile", "footer", "footerf",
             "footerl", "footerr", "footnote", "formfield", "ftncn", "ftnsep", "ftnsepc", "aftncn",
             "aftnsep", "aftnsepc", "generator", "gridtbl", "header", "headerf", "headerl", "headerr",
             "hlfr", "hlinkbase", "hlloc", "hlsrc", "hsv", "info", "keycode", "keywords",
@@ -123,7 +133,7 @@ const QHash<QByteArray, Keyword> &keywords()
             "oldtprops", "oleclsid", "operator", "panose", "password", "passwordhash", "pgdsc",
             "pgdsctbl", "pgptbl", "picprop", "pn", "pnseclvl", "pntxta", "pntxtb", "printim",
             "private", "propname", "protend", "protstart", "protusertbl", "pxe", "revtbl", "revtim",
-            "rsidtbl", "rxe", "shpinst", "shptxt", "sn", "sp", "sv", "stylesheet", "subject", "tc",
+            "rsidtbl", "rxe", "shptxt", "stylesheet", "subject", "tc",
             "template", "themedata", "title", "txe", "userprops", "wgrffmtfilter", "windowcaption",
             "writereservation", "writereservhash", "xe", "xform", "xmlattrname", "xmlattrvalue",
             "xmlclose", "xmlname", "xmlnstbl", "xmlopen", "htmltag", "mhtmltag", "factoidname",
@@ -147,13 +157,17 @@ struct CharState
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    qint8 capitals = 0; // 1 all capitals, 2 small capitals
     bool hidden = false;
+    int link = 0; // 1-based index of the link address, 0 for none
 
     bool operator==(const CharState &o) const
     {
         return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground
             && background == o.background && vertical == o.vertical && bold == o.bold
-            && italic == o.italic && underline == o.underline && strike == o.strike && hidden == o.hidden;
+            && italic == o.italic && underline == o.underline && strike == o.strike && capitals == o.capitals
+            && hidden == o.hidden
+            && link == o.link;
     }
     bool operator!=(const CharState &o) const { return !(*this == o); }
 };
@@ -166,6 +180,14 @@ struct ParaState
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    int lineSpacing = 0; // \sl: > 0 at least, < 0 exactly, in twips or 240ths of a line
+    bool lineMultiple = false;
+    // Tab stops in twips from the margin, with their kinds.
+    static constexpr int MaxTabs = 16;
+    std::array<int, MaxTabs> tabs{};
+    std::array<quint8, MaxTabs> tabKinds{};
+    int tabCount = 0;
+    quint8 nextTabKind = QTextOption::LeftTab;
 };
 
 struct Group
@@ -173,6 +195,7 @@ struct Group
     Dest dest = Dest::Text;
     Dest uprOuter = Dest::Text;
     int uc = 1;
+    bool listLabel = false;
     CharState chr;
     ParaState para;
 };
@@ -205,6 +228,13 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Lengths beyond a few metres mean a broken file; keeping them small also
+// keeps sums of them from overflowing.
+int twips(int value)
+{
+    return qBound(-100000, value, 100000);
 }
 
 bool isLetter(char c)
@@ -263,6 +293,43 @@ QImage imageFromDib(const QByteArray &dib)
     return QImage::fromData(file, "BMP");
 }
 
+// The address of a HYPERLINK field: HYPERLINK "address" or, for a place
+// in the document, HYPERLINK \l "bookmark".
+QString linkAddress(const QString &instruction)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    for (const QChar c : instruction) {
+        if (c == u'"') {
+            quoted = !quoted;
+            if (!quoted) {
+                words.append(word);
+                word.clear();
+            }
+        } else if (c.isSpace() && !quoted) {
+            if (!word.isEmpty())
+                words.append(word);
+            word.clear();
+        } else {
+            word.append(c);
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    if (words.value(0).compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) != 0)
+        return {};
+    for (int i = 1; i < words.size(); ++i) {
+        if (words.at(i) == QLatin1String("\\l"))
+            return words.value(i + 1).isEmpty() ? QString() : u'#' + words.value(i + 1);
+        if (!words.at(i).startsWith(u'\\'))
+            return words.at(i);
+        if (words.at(i) == QLatin1String("\\o") || words.at(i) == QLatin1String("\\t"))
+            ++i; // the tip or the target frame
+    }
+    return {};
+}
+
 class Parser
 {
 public:
@@ -314,6 +381,7 @@ private:
     bool m_starPending = false;
     int m_unicodeSkip = 0;
     bool m_done = false;
+    int m_footnotes = 0;
 
     int m_ansiCodePage = RtfCodePage::Ansi;
     int m_defaultFont = -1;
@@ -326,6 +394,12 @@ private:
     int m_green = -1;
     int m_blue = -1;
     Picture m_picture;
+    QByteArray m_fieldInstruction;
+    QString m_fieldLink;
+    QStringList m_links;
+    QByteArray m_shapeName;
+    QByteArray m_shapeProperty;
+    bool m_shapePictureShown = false;
 
     // Text waiting to be inserted with one format: bytes still in their
     // code page, then decoded characters.
@@ -388,7 +462,8 @@ void Parser::run()
             while (m_pos < m_end && *m_pos != '{' && *m_pos != '}' && *m_pos != '\\' && *m_pos != '\r'
                    && *m_pos != '\n' && *m_pos != '\0')
                 ++m_pos;
-            addText(run, m_pos);
+            if (m_groups.size() > 1) // not before the document's group opens
+                addText(run, m_pos);
             break;
         }
         }
@@ -422,6 +497,9 @@ void Parser::closeGroup()
     const Dest closing = state().dest;
     if (closing == Dest::FontTable)
         commitFont();
+    if (closing == Dest::ShapeName)
+        m_shapeProperty = m_shapeName.trimmed();
+    const bool instructionEnds = closing == Dest::FieldInst;
     if (m_groups.size() <= 1) {
         m_done = true; // the document's own group has ended
         return;
@@ -430,6 +508,8 @@ void Parser::closeGroup()
     m_formatChanged = true;
     if (closing == Dest::Picture && state().dest != Dest::Picture)
         finishPicture();
+    if (instructionEnds && state().dest != Dest::FieldInst)
+        m_fieldLink = linkAddress(m_decoder.decode(m_fieldInstruction, m_ansiCodePage));
     if (m_groups.size() == 1)
         m_done = true;
 }
@@ -553,9 +633,13 @@ bool Parser::destinationKeyword(Word word)
     case Word::Pict:
     case Word::ShpPict:
     case Word::FldRslt:
+    case Word::FieldInst:
     case Word::Upr:
     case Word::Ud:
     case Word::ShownGroup:
+    case Word::ListLabel:
+    case Word::ShapeInst:
+    case Word::ShapeResult:
         return true;
     default:
         return false;
@@ -606,6 +690,9 @@ void Parser::controlSymbol(char symbol)
     case '_':
         addChar(0x2011);
         break;
+    case '-':
+        addChar(0x00AD);
+        break;
     case '\r':
     case '\n':
         paragraphBreak();
@@ -614,7 +701,7 @@ void Parser::controlSymbol(char symbol)
         addChar(u'\t');
         break;
     default:
-        break; // \- optional hyphen, \: index subentry, \| formula
+        break; // \: index subentry, \| formula
     }
 }
 
@@ -652,8 +739,36 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
         m_colors.clear();
         m_red = m_green = m_blue = -1;
         break;
-    case Word::Pict:
+    case Word::ShapeInst:
         if (g.dest == Dest::Text) {
+            g.dest = Dest::Shape;
+            m_shapeProperty.clear();
+            m_shapePictureShown = false;
+        } else {
+            skipGroup();
+        }
+        break;
+    case Word::ShapeName:
+        if (g.dest == Dest::Shape) {
+            g.dest = Dest::ShapeName;
+            m_shapeName.clear();
+        } else {
+            skipGroup();
+        }
+        break;
+    case Word::ShapeProperty:
+        if (g.dest != Dest::Shape)
+            skipGroup();
+        break;
+    case Word::ShapeResult:
+        // The result repeats the shape for readers that cannot draw it.
+        if (m_shapePictureShown) {
+            m_shapePictureShown = false;
+            skipGroup();
+        }
+        break;
+    case Word::Pict:
+        if (g.dest == Dest::Text || (g.dest == Dest::Shape && m_shapeProperty == "pib")) {
             g.dest = Dest::Picture;
             m_picture = Picture();
         } else {
@@ -661,9 +776,33 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
         }
         break;
     case Word::ShpPict:
-    case Word::FldRslt:
     case Word::ShownGroup:
     case Word::Ud:
+        break;
+    case Word::Field:
+        m_fieldLink.clear();
+        break;
+    case Word::FieldInst:
+        if (g.dest == Dest::Text) {
+            g.dest = Dest::FieldInst;
+            m_fieldInstruction.clear();
+        } else {
+            skipGroup();
+        }
+        break;
+    case Word::FldRslt:
+        if (!m_fieldLink.isEmpty() && m_links.size() < 100000) {
+            m_links.append(m_fieldLink);
+            chr.link = int(m_links.size());
+            m_fieldLink.clear();
+        }
+        break;
+    case Word::ListLabel: g.listLabel = true; break;
+    case Word::FootnoteMark:
+        if (g.dest == Dest::Text && !chr.hidden) {
+            const QByteArray mark = QByteArray::number(++m_footnotes);
+            addText(mark.constBegin(), mark.constEnd());
+        }
         break;
     case Word::Upr: g.uprOuter = g.dest; g.dest = Dest::Upr; break;
     case Word::Skip: skipGroup(); break;
@@ -693,6 +832,8 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::Ul: chr.underline = on; break;
     case Word::UlNone: chr.underline = false; break;
     case Word::Strike: chr.strike = on; break;
+    case Word::Caps: chr.capitals = on ? 1 : 0; break;
+    case Word::SmallCaps: chr.capitals = on ? 2 : 0; break;
     case Word::Cf: chr.foreground = param; break;
     case Word::Cb:
     case Word::Highlight: chr.background = param; break;
@@ -705,11 +846,24 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::Qr: para.alignment = 1; break;
     case Word::Qc: para.alignment = 2; break;
     case Word::Qj: para.alignment = 3; break;
-    case Word::Li: para.leftIndent = param; break;
-    case Word::Ri: para.rightIndent = param; break;
-    case Word::Fi: para.firstIndent = param; break;
-    case Word::Sb: para.spaceBefore = param; break;
-    case Word::Sa: para.spaceAfter = param; break;
+    case Word::Li: para.leftIndent = twips(param); break;
+    case Word::Ri: para.rightIndent = twips(param); break;
+    case Word::Fi: para.firstIndent = twips(param); break;
+    case Word::Sb: para.spaceBefore = twips(param); break;
+    case Word::Sa: para.spaceAfter = twips(param); break;
+    case Word::Sl: para.lineSpacing = twips(param); break;
+    case Word::SlMult: para.lineMultiple = on; break;
+    case Word::Tqr: para.nextTabKind = QTextOption::RightTab; break;
+    case Word::Tqc: para.nextTabKind = QTextOption::CenterTab; break;
+    case Word::Tqdec: para.nextTabKind = QTextOption::DelimiterTab; break;
+    case Word::Tx:
+        if (para.tabCount < ParaState::MaxTabs) {
+            para.tabs[para.tabCount] = twips(param);
+            para.tabKinds[para.tabCount] = para.nextTabKind;
+            ++para.tabCount;
+        }
+        para.nextTabKind = QTextOption::LeftTab;
+        break;
     case Word::Par:
     case Word::Cell:
         paragraphBreak();
@@ -807,7 +961,16 @@ void Parser::addByte(char byte)
     case Dest::UprChild:
         skipGroup();
         break;
+    case Dest::ShapeName:
+        if (m_shapeName.size() < 64)
+            m_shapeName.append(byte);
+        break;
+    case Dest::FieldInst:
+        if (m_fieldInstruction.size() < 4096)
+            m_fieldInstruction.append(byte);
+        break;
     case Dest::Upr:
+    case Dest::Shape:
         break;
     }
 }
@@ -822,6 +985,10 @@ void Parser::addChar(char16_t c)
     }
     if (g.dest != Dest::Text || g.chr.hidden)
         return;
+    // Bullets of list labels often come as private-use symbol-font
+    // characters that other fonts cannot show.
+    if (g.listLabel && c >= 0xF000 && c <= 0xF0FF)
+        c = 0x2022;
     m_lastPara = g.para;
     noteFormat();
     flushBytes();
@@ -952,7 +1119,8 @@ void Parser::finishPicture()
 {
     Picture picture = std::move(m_picture);
     m_picture = Picture();
-    if (state().chr.hidden || state().dest != Dest::Text)
+    const bool inShape = state().dest == Dest::Shape;
+    if (state().chr.hidden || (state().dest != Dest::Text && !inShape))
         return;
     QImage image;
     switch (picture.type) {
@@ -993,6 +1161,8 @@ void Parser::finishPicture()
     format.setWidth(qBound(1.0, width, 100000.0));
     format.setHeight(qBound(1.0, height, 100000.0));
     m_cursor.insertImage(format);
+    if (inShape)
+        m_shapePictureShown = true;
 }
 
 QTextCharFormat Parser::charFormat(const CharState &chr) const
@@ -1014,6 +1184,12 @@ QTextCharFormat Parser::charFormat(const CharState &chr) const
         format.setFontUnderline(true);
     if (chr.strike)
         format.setFontStrikeOut(true);
+    if (chr.capitals)
+        format.setFontCapitalization(chr.capitals == 1 ? QFont::AllUppercase : QFont::SmallCaps);
+    if (chr.link > 0 && chr.link <= m_links.size()) {
+        format.setAnchor(true);
+        format.setAnchorHref(m_links.at(chr.link - 1));
+    }
     if (chr.vertical)
         format.setVerticalAlignment(chr.vertical > 0 ? QTextCharFormat::AlignSuperScript
                                                      : QTextCharFormat::AlignSubScript);
@@ -1036,7 +1212,7 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
     case 3: format.setAlignment(Qt::AlignJustify); break;
     default: format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
     }
-    const auto pixels = [](int twips) { return qBound(-100000, twips, 100000) / TwipsPerPixel; };
+    const auto pixels = [](int length) { return length / TwipsPerPixel; };
     if (para.leftIndent)
         format.setLeftMargin(pixels(para.leftIndent));
     if (para.rightIndent)
@@ -1047,6 +1223,32 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
         format.setTopMargin(pixels(para.spaceBefore));
     if (para.spaceAfter)
         format.setBottomMargin(pixels(para.spaceAfter));
+    if (para.lineSpacing > 0 && para.lineMultiple)
+        format.setLineHeight(para.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+    else if (para.lineSpacing > 0)
+        format.setLineHeight(pixels(para.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (para.lineSpacing < 0)
+        format.setLineHeight(pixels(-para.lineSpacing), QTextBlockFormat::FixedHeight);
+
+    // Qt measures tab stops from where the first line starts; a hanging
+    // indent has an implicit stop where the other lines start.
+    const int lineStart = para.leftIndent + para.firstIndent;
+    QList<QTextOption::Tab> tabs;
+    for (int i = 0; i < para.tabCount; ++i) {
+        if (para.tabs[i] > lineStart)
+            tabs.append(QTextOption::Tab(pixels(para.tabs[i] - lineStart),
+                                         QTextOption::TabType(para.tabKinds[i])));
+    }
+    if (para.firstIndent < 0 && para.leftIndent > 0 && lineStart >= 0
+        && std::none_of(para.tabs.begin(), para.tabs.begin() + para.tabCount,
+                        [&](int tab) { return tab > lineStart && tab <= para.leftIndent; }))
+        tabs.append(QTextOption::Tab(pixels(-para.firstIndent), QTextOption::LeftTab));
+    if (!tabs.isEmpty()) {
+        std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
+            return a.position < b.position;
+        });
+        format.setTabPositions(tabs);
+    }
     return format;
 }
 
@@ -1054,7 +1256,7 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
 
 bool RtfReader::isRtf(const QByteArray &data)
 {
-    qsizetype i = 0;
+    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
         ++i;
     return data.mid(i, 5) == "{\\rtf";

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QUrl>
 
 #include <cmath>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr double TwipsPerPixel = 15.0;
 constexpr int HexLineLength = 128;
+constexpr double ListLabelWidth = 24.0;
 
 int twips(double pixels)
 {
@@ -33,6 +35,7 @@ public:
 
 private:
     void paragraph(const QTextBlock &block);
+    void listLabel(const QTextBlock &block);
     void fragment(const QTextFragment &fragment, int from, int to);
     void characterFormat(const QTextCharFormat &format);
     void text(QStringView text);
@@ -54,6 +57,7 @@ private:
     QHash<QString, int> m_fontIndex;
     QList<QColor> m_colors;
     QHash<QRgb, int> m_colorIndex;
+    QHash<int, QByteArray> m_formatMarkup;
     QByteArray m_body;
 };
 
@@ -74,9 +78,11 @@ QByteArray Writer::write(int start, int end)
     start = qBound(0, start, last);
     end = qBound(start, end, last);
     for (QTextBlock block = m_document->findBlock(start);
-         block.isValid() && start < end && (block.position() < end || block.position() == last);
+         block.isValid() && start < end && (block.position() < end || (block.position() == last && end == last));
          block = block.next()) {
         paragraph(block);
+        if (block.textList() && block.position() >= start)
+            listLabel(block);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment piece = it.fragment();
             const int from = qMax(start, piece.position());
@@ -132,17 +138,80 @@ void Writer::paragraph(const QTextBlock &block)
         m_body.append("\\qr");
     else
         m_body.append("\\ql");
-    if (const int left = twips(format.leftMargin() + format.indent() * m_document->indentWidth()))
-        number("\\li", left);
+    double left = format.leftMargin() + format.indent() * m_document->indentWidth();
+    double first = format.textIndent();
+    // List items hang their label in the list's indent.
+    if (const QTextList *list = block.textList()) {
+        left += list->format().indent() * m_document->indentWidth();
+        if (first == 0)
+            first = -qMin(left, ListLabelWidth);
+    }
+    if (twips(left))
+        number("\\li", twips(left));
     if (const int right = twips(format.rightMargin()))
         number("\\ri", right);
-    if (const int first = twips(format.textIndent()))
-        number("\\fi", first);
+    if (twips(first))
+        number("\\fi", twips(first));
     if (const int before = twips(format.topMargin()))
         number("\\sb", before);
     if (const int after = twips(format.bottomMargin()))
         number("\\sa", after);
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        if (format.lineHeight() > 0)
+            number("\\sl", int(std::lround(format.lineHeight() * 2.4)));
+        m_body.append("\\slmult1");
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        number("\\sl", twips(format.lineHeight()));
+        m_body.append("\\slmult0");
+        break;
+    case QTextBlockFormat::FixedHeight:
+        number("\\sl", -twips(format.lineHeight()));
+        m_body.append("\\slmult0");
+        break;
+    default:
+        break;
+    }
+    const double lineStart = left + first;
+    for (const QTextOption::Tab &tab : format.tabPositions()) {
+        if (tab.type == QTextOption::RightTab)
+            m_body.append("\\tqr");
+        else if (tab.type == QTextOption::CenterTab)
+            m_body.append("\\tqc");
+        else if (tab.type == QTextOption::DelimiterTab)
+            m_body.append("\\tqdec");
+        number("\\tx", twips(lineStart + tab.position));
+    }
     m_body.append(' ');
+}
+
+// The label as text that any reader shows, and the numbering for readers
+// that number paragraphs themselves (they leave the label text out).
+void Writer::listLabel(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    const QTextListFormat::Style style = list->format().style();
+    const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare;
+    m_body.append("{\\pntext\\f0 ");
+    text(bullet ? QStringView(u"\u2022") : QStringView(list->itemText(block)));
+    m_body.append("\\tab}");
+    if (bullet) {
+        m_body.append("{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\u8226\\'95}}");
+        return;
+    }
+    const char *numbering = "\\pndec";
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha: numbering = "\\pnlcltr"; break;
+    case QTextListFormat::ListUpperAlpha: numbering = "\\pnucltr"; break;
+    case QTextListFormat::ListLowerRoman: numbering = "\\pnlcrm"; break;
+    case QTextListFormat::ListUpperRoman: numbering = "\\pnucrm"; break;
+    default: break;
+    }
+    m_body.append("{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1");
+    m_body.append(numbering);
+    m_body.append("{\\pntxta .}}");
 }
 
 void Writer::fragment(const QTextFragment &piece, int from, int to)
@@ -153,11 +222,27 @@ void Writer::fragment(const QTextFragment &piece, int from, int to)
             picture(format.toImageFormat());
         return;
     }
+    const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
+    if (link) {
+        m_body.append("{\\field{\\*\\fldinst HYPERLINK \"");
+        text(QString(format.anchorHref()).replace(u'"', QStringLiteral("%22")));
+        m_body.append("\"}{\\fldrslt ");
+    }
     m_body.append('{');
-    characterFormat(format);
+    // Documents reuse a few formats for many fragments.
+    const auto cached = m_formatMarkup.constFind(piece.charFormatIndex());
+    if (cached != m_formatMarkup.constEnd()) {
+        m_body.append(*cached);
+    } else {
+        const qsizetype markupStart = m_body.size();
+        characterFormat(format);
+        m_formatMarkup.insert(piece.charFormatIndex(), m_body.mid(markupStart));
+    }
     m_body.append(' ');
     text(QStringView(piece.text()).mid(from - piece.position(), to - from));
     m_body.append('}');
+    if (link)
+        m_body.append("}}");
 }
 
 void Writer::characterFormat(const QTextCharFormat &format)
@@ -177,6 +262,10 @@ void Writer::characterFormat(const QTextCharFormat &format)
         m_body.append("\\ul");
     if (format.fontStrikeOut())
         m_body.append("\\strike");
+    if (format.fontCapitalization() == QFont::AllUppercase)
+        m_body.append("\\caps");
+    else if (format.fontCapitalization() == QFont::SmallCaps)
+        m_body.append("\\scaps");
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         m_body.append("\\super");
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -191,8 +280,22 @@ void Writer::characterFormat(const QTextCharFormat &format)
 // or "?", for readers that do not know \u.
 void Writer::text(QStringView text)
 {
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
+    const auto plain = [](char16_t c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}'; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (plain(c)) {
+            qsizetype end = i + 1;
+            while (end < text.size() && plain(text[end].unicode()))
+                ++end;
+            const qsizetype at = m_body.size();
+            m_body.resize(at + (end - i));
+            char *out = m_body.data() + at;
+            for (; i < end; ++i)
+                *out++ = char(text[i].unicode());
+            if (i == text.size())
+                break;
+            c = text[i].unicode();
+        }
         switch (c) {
         case u'\\': m_body.append("\\\\"); continue;
         case u'{': m_body.append("\\{"); continue;
@@ -200,6 +303,8 @@ void Writer::text(QStringView text)
         case u'\t': m_body.append("\\tab "); continue;
         case 0x2028: m_body.append("\\line "); continue;
         case 0x00A0: m_body.append("\\~"); continue;
+        case 0x00AD: m_body.append("\\-"); continue;
+        case 0x2011: m_body.append("\\_"); continue;
         case 0xFFFC: continue;
         default: break;
         }

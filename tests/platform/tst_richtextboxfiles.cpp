@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextImageFormat>
 #include <QtTest>
 
 namespace {
@@ -39,6 +40,7 @@ private slots:
     void failedLoadKeepsContent();
     void saveRtfAndLoadBack();
     void savePlainText();
+    void insertedPictureIsSavedWithTheText();
     void failedSaveReportsAndKeepsFile();
     void textRtf_data();
     void textRtf();
@@ -60,6 +62,10 @@ void tst_RichTextBoxFiles::loadFile_data()
     QTest::newRow("rtf with leading blank line") << QByteArray("\r\n{\\rtf1 x}") << "x" << false;
     QTest::newRow("utf-8 text") << QByteArray("caf\xc3\xa9\nl\xc3\xadnea") << QString::fromUtf16(u"café\r\nlínea")
                                 << false;
+    QTest::newRow("utf-16 with byte order mark") << QByteArray("\xff\xfe" "c\0\xe9\0\r\0\n\0" "x\0", 12)
+                                                 << QString::fromUtf16(u"c\u00e9\r\nx") << false;
+    QTest::newRow("utf-8 with byte order mark") << QByteArray("\xef\xbb\xbf" "a\xc3\xa9") << QString::fromUtf16(u"a\u00e9")
+                                                << false;
     QTest::newRow("ansi text") << QByteArray("caf\xe9\r\n\x80") << QString::fromUtf16(u"café\r\n€") << false;
     QTest::newRow("text with braces") << QByteArray("{\\b not rtf}") << "{\\b not rtf}" << false;
     QTest::newRow("empty file") << QByteArray() << "" << false;
@@ -136,6 +142,32 @@ void tst_RichTextBoxFiles::savePlainText()
     const QString path = m_dir.filePath(QStringLiteral("plain.txt"));
     QVERIFY(box.saveFile(path, RichTextBox::TextFormat));
     QCOMPARE(readAll(path), QByteArray("caf\xe9\r\n? \x80"));
+}
+
+void tst_RichTextBoxFiles::insertedPictureIsSavedWithTheText()
+{
+    QImage image(12, 7, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 0));
+    const QString picture = m_dir.filePath(QStringLiteral("green.bmp"));
+    QVERIFY(image.save(picture));
+    RichTextBox box;
+    box.setText(QStringLiteral("ab"));
+    box.setSelStart(1);
+    QVERIFY(box.insertPicture(picture));
+    const QString path = m_dir.filePath(QStringLiteral("with picture.rtf"));
+    QVERIFY(box.saveFile(path));
+    QVERIFY(QFile::remove(picture));
+
+    RichTextBox other;
+    QVERIFY(other.loadFile(path));
+    QCOMPARE(other.document()->toRawText(), QString::fromUtf16(u"a\uFFFCb"));
+    QTextCursor cursor(other.document());
+    cursor.setPosition(2);
+    const QTextImageFormat format = cursor.charFormat().toImageFormat();
+    QVERIFY(format.isValid());
+    const QImage loaded = other.document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+    QCOMPARE(loaded.size(), QSize(12, 7));
+    QCOMPARE(loaded.pixelColor(6, 3), QColor(0, 128, 0));
 }
 
 void tst_RichTextBoxFiles::failedSaveReportsAndKeepsFile()

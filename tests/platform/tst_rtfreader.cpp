@@ -85,11 +85,15 @@ private slots:
     void characterFormat();
     void alignment_data();
     void alignment();
+    void tabStops_data();
+    void tabStops();
     void pictures_data();
     void pictures();
     void insertsAtCursorReplacingSelection();
     void hostileInputStaysBounded_data();
     void hostileInputStaysBounded();
+    void links_data();
+    void links();
     void fixtures_data();
     void fixtures();
 };
@@ -100,6 +104,7 @@ void tst_RtfReader::detectsRtf_data()
     QTest::addColumn<bool>("rtf");
     QTest::newRow("plain header") << QByteArray("{\\rtf1 x}") << true;
     QTest::newRow("leading white space") << QByteArray(" \r\n\t{\\rtf1 x}") << true;
+    QTest::newRow("utf-8 byte order mark") << QByteArray("\xEF\xBB\xBF {\\rtf1 x}") << true;
     QTest::newRow("plain text") << QByteArray("hello {\\rtf1}") << false;
     QTest::newRow("html") << QByteArray("<html>{\\rtf1</html>") << false;
     QTest::newRow("cut short") << QByteArray("{\\rt") << false;
@@ -133,8 +138,8 @@ void tst_RtfReader::text_data()
     QTest::newRow("backslash before line end is par") << QByteArray("{\\rtf1 a\\\nb\\\r\nc}") << "a\nb\nc";
     QTest::newRow("space ends control word") << QByteArray("{\\rtf1\\b  x}") << " x";
     QTest::newRow("special characters")
-        << QByteArray("{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~\\_}")
-        << QString::fromUtf16(u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D\u00A0\u2011");
+        << QByteArray("{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~\\_\\-\\ltrmark}")
+        << QString::fromUtf16(u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D\u00A0\u2011\u00AD\u200E");
 
     QTest::newRow("ansi hex") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 \\'80}") << QString::fromUtf16(u"café €");
     QTest::newRow("ansicpg 1251") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}") << QString::fromUtf16(u"Аб");
@@ -171,6 +176,16 @@ void tst_RtfReader::text_data()
     QTest::newRow("upr shows the unicode part")
         << QByteArray("{\\rtf1 {\\upr{a}{\\*\\ud{\\u233?}}}}") << QString::fromUtf16(u"é");
 
+    QTest::newRow("textedit style")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\cocoartf2639\n{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
+                      "{\\colortbl;\\red255\\green255\\blue255;}\n{\\*\\expandedcolortbl;;}\n"
+                      "\\pard\\tx566\\tx1133\\pardirnatural\\partightenfactor0\n\n\\f0\\fs24 \\cf0 Hola\\\nmundo \\uc0\\u8232 fin}")
+        << QString::fromUtf16(u"Hola\nmundo \u2028fin");
+    QTest::newRow("outlook html encapsulation")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                      "{\\*\\htmltag19 <html>}{\\*\\htmltag34 <body>}\\htmlrtf {\\htmlrtf0 Hola{\\*\\htmltag84 &nbsp;}"
+                      "\\htmlrtf \\'a0\\htmlrtf0 amigo}\\htmlrtf }{\\*\\htmltag41 </body>}}")
+        << QString::fromUtf16(u"Hola\u00A0amigo");
     QTest::newRow("unknown starred destination") << QByteArray("{\\rtf1 a{\\*\\foo b{c}}d}") << "ad";
     QTest::newRow("unknown plain group shows") << QByteArray("{\\rtf1 a{\\foo b}c}") << "abc";
     QTest::newRow("named destinations without star")
@@ -194,6 +209,10 @@ void tst_RtfReader::text_data()
         << "1.\tItem";
     QTest::newRow("list label from listtext once")
         << QByteArray("{\\rtf1 {\\listtext\\pard\\plain \\'b7\\tab}\\ls1 Item}") << QString::fromUtf16(u"·\tItem");
+    QTest::newRow("private-use bullet in list label")
+        << QByteArray("{\\rtf1 {\\listtext\\u61623?\\tab}a \\u61623?}") << QString::fromUtf16(u"\u2022\ta \uF0B7");
+    QTest::newRow("footnote marks numbered, footnotes skipped")
+        << QByteArray("{\\rtf1 a{\\super\\chftn}{\\footnote\\chftn N} b{\\super\\chftn{\\*\\footnote\\chftn M}}}") << "a1 b2";
     QTest::newRow("hidden text") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << "abd";
     QTest::newRow("headers footers footnotes")
         << QByteArray("{\\rtf1{\\header H}{\\footerr F}a{\\footnote\\pard N}b{\\annotation C}}") << "ab";
@@ -204,6 +223,7 @@ void tst_RtfReader::text_data()
     QTest::newRow("page break after par adds none") << QByteArray("{\\rtf1 a\\par\\page b}") << "a\nb";
     QTest::newRow("page break inside text") << QByteArray("{\\rtf1 a\\page b}") << "a\nb";
     QTest::newRow("missing closing braces") << QByteArray("{\\rtf1 a{\\b b") << "ab";
+    QTest::newRow("text before the document ignored") << QByteArray("\xEF\xBB\xBF \t{\\rtf1 a}") << "a";
     QTest::newRow("text after the document ignored") << QByteArray("{\\rtf1 a}}}b") << "a";
     QTest::newRow("stray star at document level") << QByteArray("{\\rtf1 \\*\\foo a}") << "a";
     QTest::newRow("font table without inner groups")
@@ -301,6 +321,35 @@ void tst_RtfReader::alignment()
     }
 }
 
+void tst_RtfReader::tabStops_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<QList<QTextOption::Tab>>("tabs");
+    QTest::newRow("hanging indent") << QByteArray("{\\rtf1\\li720\\fi-360 a\\tab b\\par}") << 0
+                                    << QList<QTextOption::Tab>{QTextOption::Tab(24, QTextOption::LeftTab)};
+    QTest::newRow("explicit stops from the first line start")
+        << QByteArray("{\\rtf1\\li300\\tqr\\tx3000\\tx1500\\tqc\\tx200 a\\par}") << 0
+        << QList<QTextOption::Tab>{QTextOption::Tab(80, QTextOption::LeftTab),
+                                   QTextOption::Tab(180, QTextOption::RightTab)};
+    QTest::newRow("huge lengths stay bounded")
+        << QByteArray("{\\rtf1\\li2147483647\\fi-360\\tx2147483647\\sl-2147483647 a}") << 0
+        << QList<QTextOption::Tab>{QTextOption::Tab(24, QTextOption::LeftTab)};
+    QTest::newRow("stops end with the paragraph") << QByteArray("{\\rtf1\\tx720 a\\par\\pard b}") << 1
+                                                  << QList<QTextOption::Tab>{};
+}
+
+void tst_RtfReader::tabStops()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, block);
+    QFETCH(QList<QTextOption::Tab>, tabs);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QVERIFY(RtfReader::insert(rtf, cursor));
+    QCOMPARE(document.findBlockByNumber(block).blockFormat().tabPositions(), tabs);
+}
+
 void tst_RtfReader::pictures_data()
 {
     QTest::addColumn<QByteArray>("rtf");
@@ -323,6 +372,14 @@ void tst_RtfReader::pictures_data()
     QTest::newRow("shppict shown, nonshppict not")
         << "{\\rtf1 {\\*\\shppict" + png + "}{\\nonshppict" + pict("\\dibitmap0", dib(image)) + "}}" << 1
         << QString("\uFFFC");
+    QTest::newRow("floating shape picture, its result not repeated")
+        << "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " + png
+            + "}}}{\\shprslt " + pict("\\dibitmap0", dib(image)) + "}}b}"
+        << 1 << QString("a\uFFFCb");
+    QTest::newRow("shape fill is no picture, result shows")
+        << "{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv " + png + "}}{\\shptxt box}}{\\shprslt "
+            + pict("\\dibitmap0", dib(image)) + "}}}"
+        << 1 << QString("\uFFFC");
     QTest::newRow("hidden picture") << "{\\rtf1 {\\v " + png + "}x}" << 0 << "x";
 }
 
@@ -378,6 +435,36 @@ void tst_RtfReader::hostileInputStaysBounded()
     QCOMPARE(readText(rtf), text);
 }
 
+void tst_RtfReader::links_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("href");
+    QTest::newRow("web address") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x.org/a b\"}{\\fldrslt X}}}")
+                                 << "http://x.org/a b";
+    QTest::newRow("instruction in pieces")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst {\\f1 HYPER}{LINK \"mailto:a@b\" \\\\o \"tip\"}{\\*\\datafield 00}}"
+                      "{\\fldrslt {\\ul X}}}}")
+        << "mailto:a@b";
+    QTest::newRow("bookmark") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"part2\"}{\\fldrslt X}}}")
+                              << "#part2";
+    QTest::newRow("other fields are no links") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt X}}}") << "";
+    QTest::newRow("link ends with its field")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"h\"}{\\fldrslt a}}{\\field{\\fldinst DATE}{\\fldrslt X}}}") << "";
+}
+
+void tst_RtfReader::links()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, href);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QVERIFY(RtfReader::insert(rtf, cursor));
+    const QTextCharFormat format = formatOf(document, QStringLiteral("X"));
+    QCOMPARE(format.isAnchor(), !href.isEmpty());
+    QCOMPARE(format.anchorHref(), href);
+    QVERIFY(!document.toPlainText().contains(QStringLiteral("HYPERLINK")));
+}
+
 void tst_RtfReader::fixtures_data()
 {
     QTest::addColumn<QString>("file");
@@ -388,6 +475,20 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("wordpad") << "wordpad.rtf"
                              << QStringList{"Primera línea con acentos: áéíóú ñ", "\u2022\tViñeta", "Centrado"}
                              << QStringList{"Riched20", "Tahoma;"} << 0;
+    QTest::newRow("word")
+        << "word2010.rtf"
+        << QStringList{"Informe anual\nEl año terminó con éxito en España y México1. Ver el sitio.\n",
+                       "Derecha resaltada € “citas”\nImagen: \uFFFC\nUno\nDos\n\u2022\tPunto de lista\nПривет Šš"}
+        << QStringList{"Encabezado", "gina", "Nota de Word", "oculto", "HYPERLINK", "Normal;", "Calibri", "marca",
+                       "Informe\n", "2024"}
+        << 1;
+    QTest::newRow("libreoffice")
+        << "libreoffice.rtf"
+        << QStringList{"Título centrado\nAcentos: áéíóú ÁÉÍÓÚ ñÑ üÜ ¿¡ «comillas» — € ™",
+                       "\nRojo y negrita, azul cursiva monoespaciada, resaltado subrayado.\nAlineado a la derecha\n",
+                       "Griego αβγ, ruso Привет, japonés 日本語, chino 中文.\nImagen: \uFFFC fin.\n",
+                       "Celda A1\nCelda B1\nCelda A2\nCelda B2\n", "\u2022\tPrimer elemento", "\nÚltima línea."}
+        << QStringList{"Cabecera", "Pie de", "nota al pie", "Liberation", "Normal;", "Heading"} << 1;
 }
 
 void tst_RtfReader::fixtures()
@@ -401,7 +502,7 @@ void tst_RtfReader::fixtures()
     QTextDocument document;
     QTextCursor cursor(&document);
     QVERIFY(RtfReader::insert(input.readAll(), cursor));
-    const QString text = document.toPlainText();
+    const QString text = document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
     for (const QString &line : expected)
         QVERIFY2(text.contains(line), qPrintable(line + " in:\n" + text));
     for (const QString &line : absent)

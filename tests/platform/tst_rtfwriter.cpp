@@ -62,7 +62,10 @@ private slots:
     void blockFormat();
     void range_data();
     void range();
+    void rangeBeforeEmptyLastParagraph();
     void picture();
+    void link();
+    void listLabels();
 };
 
 void tst_RtfWriter::header()
@@ -96,7 +99,7 @@ void tst_RtfWriter::text_data()
     QTest::newRow("above 32767 negative") << QString::fromUtf16(u"\uFB01") << QByteArray("\\u-1279?");
     QTest::newRow("surrogate pair") << QString::fromUtf16(u"\U0001F600") << QByteArray("\\u-10179?\\u-8704?");
     QTest::newRow("tab, line break, no-break space")
-        << QString::fromUtf16(u"a\tb\u2028c\u00A0d") << QByteArray("a\\tab b\\line c\\~d");
+        << QString::fromUtf16(u"a\tb\u2028c\u00A0d\u00ADe\u2011f") << QByteArray("a\\tab b\\line c\\~d\\-e\\_f");
     QTest::newRow("paragraphs") << "one\ntwo" << QByteArray("one}\\par\n");
     QTest::newRow("empty paragraphs kept") << "\none\n\n" << QByteArray("\\par");
     QTest::newRow("cyrillic and greek") << QString::fromUtf16(u"Привет αβγ") << QByteArray("\\u1055?");
@@ -132,6 +135,8 @@ void tst_RtfWriter::characterFormat_data()
     QTest::newRow("italic") << int(QTextFormat::FontItalic) << QVariant(true);
     QTest::newRow("underline") << int(QTextFormat::TextUnderlineStyle) << QVariant(int(QTextCharFormat::SingleUnderline));
     QTest::newRow("strike out") << int(QTextFormat::FontStrikeOut) << QVariant(true);
+    QTest::newRow("capitals") << int(QTextFormat::FontCapitalization) << QVariant(int(QFont::AllUppercase));
+    QTest::newRow("small capitals") << int(QTextFormat::FontCapitalization) << QVariant(int(QFont::SmallCaps));
     QTest::newRow("font size") << int(QTextFormat::FontPointSize) << QVariant(19.5);
     QTest::newRow("font family") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Liberation Mono"});
     QTest::newRow("font family with accent") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Fuente Ñ"});
@@ -166,27 +171,46 @@ void tst_RtfWriter::characterFormat()
 
 void tst_RtfWriter::blockFormat_data()
 {
+    QTest::addColumn<QTextBlockFormat>("format");
     QTest::addColumn<int>("property");
-    QTest::addColumn<QVariant>("value");
-    QTest::newRow("centre") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignHCenter));
-    QTest::newRow("right") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignRight | Qt::AlignAbsolute));
-    QTest::newRow("justify") << int(QTextFormat::BlockAlignment) << QVariant(int(Qt::AlignJustify));
-    QTest::newRow("left indent") << int(QTextFormat::BlockLeftMargin) << QVariant(48.0);
-    QTest::newRow("right indent") << int(QTextFormat::BlockRightMargin) << QVariant(20.0);
-    QTest::newRow("first line indent") << int(QTextFormat::TextIndent) << QVariant(-24.0);
-    QTest::newRow("space before") << int(QTextFormat::BlockTopMargin) << QVariant(12.0);
-    QTest::newRow("space after") << int(QTextFormat::BlockBottomMargin) << QVariant(6.0);
+    const auto row = [](const char *name, int property, const QVariant &value) {
+        QTextBlockFormat format;
+        format.setProperty(property, value);
+        QTest::newRow(name) << format << property;
+    };
+    row("centre", QTextFormat::BlockAlignment, int(Qt::AlignHCenter));
+    row("right", QTextFormat::BlockAlignment, int(Qt::AlignRight | Qt::AlignAbsolute));
+    row("justify", QTextFormat::BlockAlignment, int(Qt::AlignJustify));
+    row("left indent", QTextFormat::BlockLeftMargin, 48.0);
+    row("right indent", QTextFormat::BlockRightMargin, 20.0);
+    row("first line indent", QTextFormat::TextIndent, -24.0);
+    row("space before", QTextFormat::BlockTopMargin, 12.0);
+    row("space after", QTextFormat::BlockBottomMargin, 6.0);
+
+    QTextBlockFormat tabs;
+    tabs.setTabPositions({QTextOption::Tab(30, QTextOption::LeftTab), QTextOption::Tab(200, QTextOption::RightTab)});
+    QTest::newRow("tab stops") << tabs << int(QTextFormat::TabPositions);
+    const std::pair<const char *, int> heights[] = {{"proportional", QTextBlockFormat::ProportionalHeight},
+                                                    {"at least", QTextBlockFormat::MinimumHeight},
+                                                    {"exactly", QTextBlockFormat::FixedHeight}};
+    for (const auto &[name, type] : heights) {
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(150, type);
+        QTest::newRow(qPrintable(QStringLiteral("line spacing %1 type").arg(name)))
+            << spacing << int(QTextFormat::LineHeightType);
+        QTest::newRow(qPrintable(QStringLiteral("line spacing %1 height").arg(name)))
+            << spacing << int(QTextFormat::LineHeight);
+    }
 }
 
 void tst_RtfWriter::blockFormat()
 {
+    QFETCH(QTextBlockFormat, format);
     QFETCH(int, property);
-    QFETCH(QVariant, value);
+    const QVariant value = format.property(property);
     QTextDocument document;
     QTextCursor cursor(&document);
     cursor.insertText(QStringLiteral("first"));
-    QTextBlockFormat format;
-    format.setProperty(property, value);
     cursor.insertBlock(format);
     cursor.insertText(QStringLiteral("second"));
     cursor.insertBlock(QTextBlockFormat());
@@ -195,7 +219,11 @@ void tst_RtfWriter::blockFormat()
     const auto back = readBack(RtfWriter::write(&document));
     QVERIFY(back);
     QCOMPARE(back->blockCount(), 3);
-    QCOMPARE(back->findBlockByNumber(1).blockFormat().property(property), value);
+    const QTextBlockFormat read = back->findBlockByNumber(1).blockFormat();
+    if (property == QTextFormat::TabPositions)
+        QCOMPARE(read.tabPositions(), format.tabPositions());
+    else
+        QCOMPARE(read.property(property), value);
     QVERIFY(back->findBlockByNumber(0).blockFormat().property(property) != value);
     QVERIFY(back->findBlockByNumber(2).blockFormat().property(property) != value);
 }
@@ -243,6 +271,22 @@ void tst_RtfWriter::range()
         QCOMPARE(formatAt(target, 1 + beta).fontWeight(), int(QFont::Bold));
 }
 
+void tst_RtfWriter::rangeBeforeEmptyLastParagraph()
+{
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("ab\n"));
+    QCOMPARE(document.blockCount(), 2);
+    QTextDocument target;
+    target.setPlainText(QStringLiteral("[]"));
+    QTextCursor at(&target);
+    at.setPosition(1);
+    QVERIFY(RtfReader::insert(RtfWriter::write(&document, 0, 2), at));
+    QCOMPARE(rawText(target), QStringLiteral("[ab]"));
+    const auto whole = readBack(RtfWriter::write(&document));
+    QVERIFY(whole);
+    QCOMPARE(rawText(*whole), QStringLiteral("ab\n"));
+}
+
 void tst_RtfWriter::picture()
 {
     QTextDocument document;
@@ -272,6 +316,56 @@ void tst_RtfWriter::picture()
     const QImage shown = back->resource(QTextDocument::ImageResource, QUrl(read.name())).value<QImage>();
     QCOMPARE(shown.size(), QSize(5, 3));
     QCOMPARE(shown.pixelColor(2, 1), QColor(0, 0, 255));
+}
+
+void tst_RtfWriter::link()
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("see "));
+    QTextCharFormat anchor;
+    anchor.setAnchor(true);
+    anchor.setAnchorHref(QStringLiteral("http://example.org/?q=\"a\"&b={c}"));
+    anchor.setFontUnderline(true);
+    cursor.insertText(QStringLiteral("here"), anchor);
+    cursor.insertText(QStringLiteral(" now"), QTextCharFormat());
+
+    const QByteArray rtf = RtfWriter::write(&document);
+    QVERIFY2(rtf.contains("{\\field{\\*\\fldinst HYPERLINK \"http://example.org/?q=%22a%22&b=\\{c\\}\"}{\\fldrslt {"),
+             rtf.constData());
+    const auto back = readBack(rtf);
+    QVERIFY(back);
+    QCOMPARE(rawText(*back), QStringLiteral("see here now"));
+    const QTextCharFormat read = formatAt(*back, 5);
+    QVERIFY(read.isAnchor());
+    QCOMPARE(read.anchorHref(), QStringLiteral("http://example.org/?q=%22a%22&b={c}"));
+    QVERIFY(read.fontUnderline());
+    QVERIFY(!formatAt(*back, 10).isAnchor());
+}
+
+void tst_RtfWriter::listLabels()
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("intro"));
+    cursor.insertList(QTextListFormat::ListDecimal);
+    cursor.insertText(QStringLiteral("one"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("two"));
+    cursor.insertList(QTextListFormat::ListDisc);
+    cursor.insertText(QStringLiteral("dot"));
+
+    const QByteArray rtf = RtfWriter::write(&document);
+    QVERIFY2(rtf.contains("{\\pntext\\f0 2.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta .}}"),
+             rtf.constData());
+    const auto back = readBack(rtf);
+    QVERIFY(back);
+    QCOMPARE(rawText(*back), QString::fromUtf16(u"intro\n1.\tone\n2.\ttwo\n\u2022\tdot"));
+    const QTextBlockFormat item = back->findBlockByNumber(1).blockFormat();
+    QCOMPARE(item.leftMargin(), document.indentWidth());
+    QCOMPARE(item.textIndent(), -24.0);
+    // A range starting inside an item carries no label.
+    QVERIFY(!RtfWriter::write(&document, 7, 9).contains("pntext"));
 }
 
 QTEST_MAIN(tst_RtfWriter)
