@@ -93,10 +93,14 @@ public:
     {
         connect(&m_poll, &QTimer::timeout, this, [this, handler] {
             auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            if (!dialog || dialog == m_answered)
+            if (!dialog)
                 return;
-            m_answered = dialog;
-            ++count;
+            // A dialog still open after its answer did not take it yet (a file
+            // dialog on a busy machine may still be reading its folder): answer again.
+            if (dialog != m_answered) {
+                m_answered = dialog;
+                ++count;
+            }
             handler(dialog);
         });
         m_poll.start(10);
@@ -933,8 +937,7 @@ void tst_frmWebBrowser::openAsksForHtmlFile()
     QCOMPARE(view(browser)->url(), home);
 
     DialogAnswer<QFileDialog> choose([&](QFileDialog *dialog) {
-        dialog->selectFile(m_pages.filePath(QStringLiteral("b.html")));
-        static_cast<QDialog *>(dialog)->accept();
+        TestSupport::chooseInFileDialog(dialog, m_pages.filePath(QStringLiteral("b.html")));
     });
     QVERIFY(waitForLoad(browser, [&] { child<QAction>(browser, QStringLiteral("mnuFileOpen"))->trigger(); }));
     QCOMPARE(view(browser)->url().toString(), pageUrl(QStringLiteral("b.html")));

@@ -90,8 +90,7 @@ std::shared_ptr<DialogSeen> answerFileDialog(const QString &path,
                 QTimer::singleShot(0, open, [open] { open->reject(); });
             }
         });
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
+        TestSupport::chooseInFileDialog(dialog, path);
         if (message)
             answerMessage(message);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 // Answering the modal dialogs that a command opens, for tests that drive windows.
 
 #include <QApplication>
@@ -68,12 +70,7 @@ inline ModalScript::Answer chooseFile(const QString &path, std::function<void(QF
             return;
         if (inspect)
             inspect(dialog);
-        // selectFile() drops the name offered before; a focused name field
-        // keeps its text, so the name is typed in as well.
-        dialog->selectFile(path);
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
+        TestSupport::chooseInFileDialog(dialog, path);
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace TestSupport {
@@ -28,5 +29,9 @@ void onNextModal(std::function<void(QWidget *)> handler, int timeoutMs = 30000);
 
 // Waits for a modal widget and returns it, or nullptr after the timeout.
 QWidget *waitForModal(int timeoutMs = 30000);
+
+// Chooses path in an open file dialog and accepts it. selectFile() alone
+// leaves a focused name field as it was, so the name is typed in as well.
+void chooseInFileDialog(QFileDialog *dialog, const QString &path);
 
 } // namespace TestSupport

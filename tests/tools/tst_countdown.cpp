@@ -300,8 +300,7 @@ void tst_Countdown::browseFillsProgram()
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
         if (choose) {
-            dialog->selectFile(chosen);
-            QMetaObject::invokeMethod(dialog, "accept");
+            TestSupport::chooseInFileDialog(dialog, chosen);
         } else {
             dialog->reject();
         }
