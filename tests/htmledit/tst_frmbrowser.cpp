@@ -2,6 +2,7 @@
 #include "platform/ShellOpen.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
+#include "support/Recorders.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -69,14 +70,6 @@ public:
     }
     QStringList started;
 };
-
-QStringList listEntries(QComboBox *box)
-{
-    QStringList entries;
-    for (int i = 0; i < box->count(); ++i)
-        entries.append(box->itemText(i));
-    return entries;
-}
 
 } // namespace
 
@@ -197,7 +190,7 @@ void tst_frmBrowser::startingAddressIsVisitedAtLoad()
     form.load();
     auto *box = form.findChild<QComboBox *>(QStringLiteral("cboAddress"));
     QCOMPARE(box->currentText(), QStringLiteral("file:///tmp/start.html"));
-    QCOMPARE(listEntries(box), QStringList{QStringLiteral("file:///tmp/start.html")});
+    QCOMPARE(TestSupport::comboEntries(box), QStringList{QStringLiteral("file:///tmp/start.html")});
     QCOMPARE(view->calls, QStringList{QStringLiteral("navigate file:///tmp/start.html")});
     QVERIFY(form.findChild<QTimer *>(QStringLiteral("timTimer"))->isActive());
 }
@@ -227,7 +220,7 @@ void tst_frmBrowser::addressListHoldsEachAddressOnceNewestFirst()
     QStringList expected;
     for (const QString &address : std::as_const(list))
         expected.append(QStringLiteral("file:///p/") + address);
-    QCOMPARE(listEntries(addressBox()), expected);
+    QCOMPARE(TestSupport::comboEntries(addressBox()), expected);
     QCOMPARE(addressBox()->currentIndex(), 0);
     QCOMPARE(addressBox()->currentText(), expected.first());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Title ") + visits.last());
@@ -265,7 +258,7 @@ void tst_frmBrowser::enterNavigatesToTheTypedAddress()
     QCOMPARE(m_view->calls, QStringList{QStringLiteral("navigate file:///p/typed")});
     QVERIFY(timer()->isActive());
     // Typing adds nothing to the list; only a completed navigation does.
-    QCOMPARE(listEntries(addressBox()), QStringList{QStringLiteral("file:///p/a")});
+    QCOMPARE(TestSupport::comboEntries(addressBox()), QStringList{QStringLiteral("file:///p/a")});
 }
 
 void tst_frmBrowser::buttonsDriveThePageView_data()
@@ -334,7 +327,7 @@ void tst_frmBrowser::mailButtonsWithoutMailProgram()
     QCOMPARE(m_shell.started, QStringList());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Primera"));
     QCOMPARE(addressBox()->currentText(), QStringLiteral("file:///p/a"));
-    QCOMPARE(listEntries(addressBox()), QStringList{QStringLiteral("file:///p/a")});
+    QCOMPARE(TestSupport::comboEntries(addressBox()), QStringList{QStringLiteral("file:///p/a")});
     QCOMPARE(m_view->calls, QStringList());
 }
 

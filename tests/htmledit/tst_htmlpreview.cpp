@@ -4,6 +4,7 @@
 #include "htmledit/frmEditor.h"
 #include "platform/RichTextBox.h"
 #include "platform/WebEngineBrowser.h"
+#include "support/Recorders.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -31,14 +32,6 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList listEntries(QComboBox *box)
-{
-    QStringList entries;
-    for (int i = 0; i < box->count(); ++i)
-        entries.append(box->itemText(i));
-    return entries;
 }
 
 } // namespace
@@ -131,7 +124,7 @@ void tst_HtmlPreview::previewShowsTheTemplatePage()
     QCOMPARE(view->locationUrl(), previewUrl());
     auto *box = browser->findChild<QComboBox *>(QStringLiteral("cboAddress"));
     QTRY_COMPARE_WITH_TIMEOUT(box->currentText(), previewUrl(), PageTimeoutMs);
-    QCOMPARE(listEntries(box), QStringList{previewUrl()});
+    QCOMPARE(TestSupport::comboEntries(box), QStringList{previewUrl()});
     // The template's body holds nothing but its closing comment.
     QString body = view->bodyInnerHtml().value_or(QStringLiteral("<none>"));
     body.remove(QRegularExpression(QStringLiteral("<!--.*-->"), QRegularExpression::DotMatchesEverythingOption));
@@ -155,7 +148,7 @@ void tst_HtmlPreview::previewReusesOneWindow()
     QTRY_COMPARE_WITH_TIMEOUT(first->windowTitle(), QStringLiteral("Segunda"), PageTimeoutMs);
     auto *view = first->findChild<WebEngineBrowser *>(QStringLiteral("brwWebBrowser"));
     QTRY_COMPARE_WITH_TIMEOUT(view->bodyInnerHtml().value_or(QString()).trimmed(), QStringLiteral("año"), PageTimeoutMs);
-    QCOMPARE(listEntries(first->findChild<QComboBox *>(QStringLiteral("cboAddress"))), QStringList{previewUrl()});
+    QCOMPARE(TestSupport::comboEntries(first->findChild<QComboBox *>(QStringLiteral("cboAddress"))), QStringList{previewUrl()});
 
     // Closed, it comes back afresh at the next preview.
     first->parentWidget()->close();
@@ -186,13 +179,13 @@ void tst_HtmlPreview::addressBoxVisitsLocalPages()
     QTest::keyClicks(box->lineEdit(), other);
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(), QStringLiteral("Otra"), PageTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(listEntries(box), (QStringList{otherUrl, previewUrl()}), PageTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(TestSupport::comboEntries(box), (QStringList{otherUrl, previewUrl()}), PageTimeoutMs);
 
     // Choosing the older entry goes there and moves it to the top.
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Down);
     QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(), QStringLiteral("Web Page"), PageTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(listEntries(box), (QStringList{previewUrl(), otherUrl}), PageTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(TestSupport::comboEntries(box), (QStringList{previewUrl(), otherUrl}), PageTimeoutMs);
     QCOMPARE(box->currentText(), previewUrl());
     QTRY_VERIFY_WITH_TIMEOUT(!browser->findChild<QTimer *>(QStringLiteral("timTimer"))->isActive(), PageTimeoutMs);
 }

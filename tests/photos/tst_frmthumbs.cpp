@@ -5,6 +5,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/ShellOpen.h"
 #include "platform/Units.h"
+#include "support/Recorders.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -23,26 +24,7 @@
 
 namespace {
 
-class RecordingShell : public ShellOpen
-{
-public:
-    QStringList documents;
-    bool open(const QString &path, const QString &) override
-    {
-        documents << QStringLiteral("executed:") + path;
-        return true;
-    }
-    bool openDocument(const QString &path) override
-    {
-        documents << path;
-        return true;
-    }
-    bool startProgram(const QString &program, const QStringList &, const QString &) override
-    {
-        documents << QStringLiteral("started:") + program;
-        return true;
-    }
-};
+using TestSupport::RecordingShell;
 
 // A 2 x 2 picture in two colours, as the smallest GIF writer would make it.
 const QByteArray TinyGif = QByteArray::fromHex("474946383961020002008000000000ffff0000"

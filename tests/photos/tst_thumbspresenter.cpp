@@ -6,6 +6,7 @@
 #include "photos/basThumbs.h"
 #include "platform/ShellOpen.h"
 
+#include "support/Recorders.h"
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -88,26 +89,7 @@ public:
     QColor thumbnailFore() const override { return Qt::black; }
 };
 
-class RecordingShell : public ShellOpen
-{
-public:
-    QStringList documents;
-    bool open(const QString &path, const QString &) override
-    {
-        documents << QStringLiteral("executed:") + path;
-        return true;
-    }
-    bool openDocument(const QString &path) override
-    {
-        documents << path;
-        return true;
-    }
-    bool startProgram(const QString &program, const QStringList &, const QString &) override
-    {
-        documents << QStringLiteral("started:") + program;
-        return true;
-    }
-};
+using TestSupport::RecordingShell;
 
 void saveImage(const QString &path, QSize size, const char *format, const QColor &colour = Qt::darkCyan)
 {
