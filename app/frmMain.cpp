@@ -110,7 +110,7 @@ frmMain::frmMain(QWidget *parent)
     createStatusBar();
     createToolBar();
     createMenus();
-    m_documentCommands = new DocumentCommands(this);
+    new DocumentCommands(this);
     new DocumentFileCommands(this);
     new DocumentEditCommands(this);
     new AccessoryCommands(this);

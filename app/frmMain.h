@@ -5,7 +5,6 @@
 #include <QPointer>
 
 class CommonDialog;
-class DocumentCommands;
 class frmDocument;
 class QAction;
 class QComboBox;
@@ -90,7 +89,6 @@ private:
     QList<QMenu *> m_mainMenus;
     QList<QMenu *> m_shownMenus;
     CommonDialog *m_dlgCommonDialog = nullptr;
-    DocumentCommands *m_documentCommands = nullptr;
     QStyle *m_childStyle = nullptr;
     QString m_simpleText;
     QRect m_placementTwips;
