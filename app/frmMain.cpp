@@ -383,6 +383,8 @@ void frmMain::openNewDocument()
 
 QMdiSubWindow *frmMain::addChild(QWidget *form)
 {
+    const bool formHasSize = form->testAttribute(Qt::WA_Resized);
+    const QSize formSize = form->size();
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(QApplication::windowIcon());
@@ -391,6 +393,13 @@ QMdiSubWindow *frmMain::addChild(QWidget *form)
         m_childStyle->setParent(this);
     }
     sub->setStyle(m_childStyle);
+    // The frame around the form's own size is also the size the child
+    // returns to when it stops being maximized.
+    if (formHasSize) {
+        const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+        const int titleBar = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+        sub->resize(formSize.width() + 2 * frame, formSize.height() + titleBar + frame);
+    }
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
     return sub;
