@@ -23,6 +23,7 @@
 #include <QFontDatabase>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStatusBar>
@@ -118,6 +119,11 @@ frmMain::frmMain(QWidget *parent)
 
 frmMain::~frmMain()
 {
+    // Children closing while the frame is torn down must not reach its menu
+    // bar or its list of child menus.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    for (auto it = m_childMenus.cbegin(); it != m_childMenus.cend(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -387,6 +393,11 @@ QMdiSubWindow *frmMain::addChild(QWidget *form)
     const QSize formSize = form->size();
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (const auto *owner = dynamic_cast<const ChildMenuBar *>(form)) {
+        const QList<QMenu *> menus = owner->menuBarMenus();
+        m_childMenus.insert(sub, QList<QPointer<QMenu>>(menus.cbegin(), menus.cend()));
+        connect(sub, &QObject::destroyed, this, [this, sub] { m_childMenus.remove(sub); });
+    }
     sub->setWindowIcon(QApplication::windowIcon());
     if (!m_childStyle) {
         m_childStyle = new ChildWindowStyle;
@@ -446,15 +457,19 @@ void frmMain::setToolbarButtonPressed(const QString &key, bool pressed)
 
 void frmMain::updateMenuBar()
 {
-    QList<QMenu *> menus = m_mainMenus;
-    if (const auto *owner = dynamic_cast<const ChildMenuBar *>(activeChild()))
-        menus = owner->menuBarMenus();
-    if (menus == m_shownMenus)
-        return;
+    // The menus were noted when the child was added: a child that is being
+    // destroyed can be activated on its way out, when its form may no longer
+    // be asked anything. Menus already gone are left out.
+    QList<QMenu *> menus;
+    for (const QPointer<QMenu> &menu : m_childMenus.value(m_mdiArea->currentSubWindow())) {
+        if (menu)
+            menus.append(menu);
+    }
+    if (menus.isEmpty())
+        menus = m_mainMenus;
     menuBar()->clear();
     for (QMenu *menu : std::as_const(menus))
         menuBar()->addMenu(menu);
-    m_shownMenus = menus;
 }
 
 void frmMain::updateWindowList()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -87,7 +88,7 @@ private:
     QMenu *m_mnuWindow = nullptr;
     QList<QAction *> m_windowListItems;
     QList<QMenu *> m_mainMenus;
-    QList<QMenu *> m_shownMenus;
+    QHash<QMdiSubWindow *, QList<QPointer<QMenu>>> m_childMenus;
     CommonDialog *m_dlgCommonDialog = nullptr;
     QStyle *m_childStyle = nullptr;
     QString m_simpleText;
