@@ -1,9 +1,10 @@
 #include "browser/FavoritesFile.h"
 
+#include "platform/TextEncoding.h"
+
 #include <QCollator>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace FavoritesFile {
 
@@ -44,12 +45,7 @@ std::optional<QString> readText(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder windows1252("windows-1252");
-    return windows1252.isValid() ? windows1252.decode(bytes) : QString::fromLatin1(bytes);
+    return TextEncoding::decodeUtf8OrWindows1252(bytes);
 }
 
 QStringList splitLines(const QString &text)

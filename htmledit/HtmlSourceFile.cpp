@@ -1,24 +1,12 @@
 #include "htmledit/HtmlSourceFile.h"
 
+#include "platform/TextEncoding.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
-
-namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five bytes that
-// code page leaves undefined keep their C1 control code point.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-} // namespace
 
 QString HtmlSourceFile::templateText()
 {
@@ -40,26 +28,10 @@ QString HtmlSourceFile::templateText()
     return lines.join(QLatin1String(CrLf));
 }
 
-QString HtmlSourceFile::decodeWindows1252(const QByteArray &bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        *out++ = (value >= 0x80 && value < 0xA0) ? QChar(Windows1252High[value - 0x80]) : QChar(value);
-    }
-    return text;
-}
-
 QString HtmlSourceFile::decode(const QByteArray &bytes)
 {
     // A byte order mark stays in the text, so that saving writes it back.
-    // Stateless: a sequence cut off at the end of the file is an error too.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decodeWindows1252(bytes);
+    return TextEncoding::decodeUtf8OrWindows1252(bytes, TextEncoding::ByteOrderMark::Keep);
 }
 
 QStringList HtmlSourceFile::splitLines(const QString &text)

@@ -35,7 +35,6 @@ public:
     static QString templateText();
 
     static QString decode(const QByteArray &bytes);
-    static QString decodeWindows1252(const QByteArray &bytes);
     static QStringList splitLines(const QString &text);
     // The first line end in the text, or CR LF when there is none.
     static QString firstLineEnd(const QString &text);
