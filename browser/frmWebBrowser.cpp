@@ -25,7 +25,6 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -316,7 +315,9 @@ void frmWebBrowser::createAddressBar()
     // The list is kept by the navigation events; typing only edits the text.
     m_cboAddress->setInsertPolicy(QComboBox::NoInsert);
     m_cboAddress->setCompleter(nullptr);
-    m_cboAddress->lineEdit()->installEventFilter(this);
+    // Keys reach the focused combo box, which passes them to its line edit
+    // by a direct call that no filter on the line edit would see.
+    m_cboAddress->installEventFilter(this);
     setListBackground(m_cboAddress, ListBlue);
     Forms::place(m_cboAddress, 960, 30, 5145, 315);
     connect(m_cboAddress, &QComboBox::activated, this, &frmWebBrowser::addressCommand);
@@ -527,7 +528,7 @@ bool frmWebBrowser::event(QEvent *event)
 
 bool frmWebBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == m_cboAddress && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             addressCommand();

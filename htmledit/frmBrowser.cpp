@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
@@ -102,7 +101,9 @@ void frmBrowser::createAddressBox()
     Forms::place(m_cboAddress, 45, 300, 3795, 315);
     // A change of the chosen entry is the box's click, whoever made it.
     connect(m_cboAddress, &QComboBox::currentIndexChanged, this, &frmBrowser::addressClick);
-    m_cboAddress->lineEdit()->installEventFilter(this);
+    // Keys reach the focused combo box, which passes them to its line edit
+    // by a direct call that no filter on the line edit would see.
+    m_cboAddress->installEventFilter(this);
 
     m_lblAddress = new QLabel(QStringLiteral("&Dirección:"), m_picAddress);
     m_lblAddress->setObjectName(QStringLiteral("lblAddress"));
@@ -182,7 +183,7 @@ void frmBrowser::layoutControls()
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == m_cboAddress && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             addressClick();

@@ -275,11 +275,7 @@ frmWebBrowser *tst_frmWebBrowser::openBrowser()
 
 void tst_frmWebBrowser::typeAddress(frmWebBrowser *browser, const QString &address)
 {
-    QLineEdit *edit = child<QComboBox>(browser, QStringLiteral("cboAddress"))->lineEdit();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, address);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(TestSupport::typeInto(child<QComboBox>(browser, QStringLiteral("cboAddress")), address));
 }
 
 QString tst_frmWebBrowser::pageUrl(const QString &name) const

@@ -251,10 +251,7 @@ void tst_frmBrowser::enterNavigatesToTheTypedAddress()
 {
     QFETCH(int, key);
     visit(QStringLiteral("file:///p/a"));
-    QLineEdit *edit = addressBox()->lineEdit();
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("file:///p/typed"));
-    QTest::keyClick(edit, Qt::Key(key));
+    QVERIFY(TestSupport::typeInto(addressBox(), QStringLiteral("file:///p/typed"), Qt::Key(key)));
     QCOMPARE(m_view->calls, QStringList{QStringLiteral("navigate file:///p/typed")});
     QVERIFY(timer()->isActive());
     // Typing adds nothing to the list; only a completed navigation does.
@@ -312,7 +309,9 @@ void tst_frmBrowser::stopTurnsTheTimerOff()
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Medio cargada"));
 
     // The timer waits for the next button, Enter or list choice.
-    QTest::keyClick(addressBox()->lineEdit(), Qt::Key_Return);
+    QWidget *focused = TestSupport::focusForTyping(addressBox());
+    QVERIFY(focused);
+    QTest::keyClick(focused, Qt::Key_Return);
     QVERIFY(timer()->isActive());
 }
 

@@ -175,9 +175,7 @@ void tst_HtmlPreview::addressBoxVisitsLocalPages()
     auto *box = browser->findChild<QComboBox *>(QStringLiteral("cboAddress"));
     QTRY_COMPARE_WITH_TIMEOUT(box->currentText(), previewUrl(), PageTimeoutMs);
 
-    box->lineEdit()->selectAll();
-    QTest::keyClicks(box->lineEdit(), other);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QVERIFY(TestSupport::typeInto(box, other));
     QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(), QStringLiteral("Otra"), PageTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(TestSupport::comboEntries(box), (QStringList{otherUrl, previewUrl()}), PageTimeoutMs);
 

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -55,6 +56,31 @@ void chooseInFileDialog(QFileDialog *dialog, const QString &path)
     if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         name->setText(path);
     static_cast<QDialog *>(dialog)->accept();
+}
+
+QWidget *focusForTyping(QWidget *target)
+{
+    QWidget *window = target->window();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return nullptr;
+    target->setFocus(Qt::OtherFocusReason);
+    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }))
+        return nullptr;
+    return QApplication::focusWidget();
+}
+
+bool typeInto(QWidget *box, const QString &text, Qt::Key key)
+{
+    QWidget *focused = focusForTyping(box);
+    if (!focused)
+        return false;
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(focused, Qt::Key_Delete);
+    QTest::keyClicks(focused, text);
+    QTest::keyClick(focused, key);
+    return true;
 }
 
 } // namespace TestSupport

@@ -34,4 +34,14 @@ QWidget *waitForModal(int timeoutMs = 30000);
 // leaves a focused name field as it was, so the name is typed in as well.
 void chooseInFileDialog(QFileDialog *dialog, const QString &path);
 
+// Gives target the focus in its active window and returns the widget a
+// person's key presses then reach (QApplication::focusWidget()), or nullptr
+// when the focus did not arrive.
+QWidget *focusForTyping(QWidget *target);
+
+// Replaces the text of an editable box as a person does: focus, select all,
+// type, then press key (Return unless told otherwise), every key sent to
+// the focused widget. False when the box could not take the focus.
+bool typeInto(QWidget *box, const QString &text, Qt::Key key = Qt::Key_Return);
+
 } // namespace TestSupport
