@@ -57,7 +57,10 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent)
     layout->addWidget(m_view);
     setFocusProxy(m_view);
 
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { ++m_loadCount; });
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] {
+        ++m_loadCount;
+        m_busy = true;
+    });
     connect(m_view, &QWebEngineView::loadFinished, this, &WebEngineBrowser::onLoadFinished);
 }
 
@@ -80,13 +83,20 @@ void WebEngineBrowser::navigate(const QString &address)
 {
     const QUrl url = urlFromAddress(address);
     if (url.isValid())
-        m_view->load(url);
+        load(url);
+}
+
+void WebEngineBrowser::load(const QUrl &url)
+{
+    m_busy = true;
+    m_view->load(url);
 }
 
 bool WebEngineBrowser::goBack()
 {
     if (!m_view->history()->canGoBack())
         return false;
+    m_busy = true;
     m_view->back();
     return true;
 }
@@ -95,33 +105,36 @@ bool WebEngineBrowser::goForward()
 {
     if (!m_view->history()->canGoForward())
         return false;
+    m_busy = true;
     m_view->forward();
     return true;
 }
 
 void WebEngineBrowser::goHome()
 {
-    m_view->load(homePage());
+    load(homePage());
 }
 
 void WebEngineBrowser::goSearch()
 {
-    m_view->load(searchPage());
+    load(searchPage());
 }
 
 void WebEngineBrowser::refresh()
 {
+    m_busy = true;
     m_view->reload();
 }
 
 void WebEngineBrowser::stop()
 {
     m_view->stop();
+    m_busy = false;
 }
 
 bool WebEngineBrowser::busy() const
 {
-    return m_view->page()->isLoading();
+    return m_busy;
 }
 
 QString WebEngineBrowser::locationName() const
@@ -153,6 +166,7 @@ QStringList WebEngineBrowser::links()
 
 void WebEngineBrowser::onLoadFinished()
 {
+    m_busy = false;
     emit navigateComplete2(locationUrl());
     emit downloadComplete();
     reportFrames(m_loadCount);

@@ -52,6 +52,7 @@ public:
     static QUrl searchPage();
 
 private:
+    void load(const QUrl &url);
     void onLoadFinished();
     void reportFrames(quint64 load);
     // Runs a script on the current document and waits for its answer while
@@ -61,4 +62,7 @@ private:
     QWebEngineView *m_view;
     // Counts loads, so that an answer about an older document is dropped.
     quint64 m_loadCount = 0;
+    // Set when a navigation is asked for: the engine reports its load as
+    // started only later, and a caption timer must not see "idle" meanwhile.
+    bool m_busy = false;
 };

@@ -27,6 +27,8 @@ private slots:
     void homeAndSearchPages_data();
     void homeAndSearchPages();
     void busyUntilStopped();
+    void busyFromTheRequestUntilLoaded_data();
+    void busyFromTheRequestUntilLoaded();
     void pageFromServerHasTitleAndAddress();
 
 private:
@@ -215,11 +217,42 @@ void tst_WebEngineBrowser::busyUntilStopped()
     QSignalSpy asked(&m_server, &LocalHttpServer::requestReceived);
     QSignalSpy downloaded(m_browser.get(), &WebBrowserControl::downloadComplete);
     m_browser->navigate(m_server.url(QStringLiteral("/silent")).toString());
+    QVERIFY(m_browser->busy());
     QVERIFY(asked.wait(20000));
     QVERIFY(m_browser->busy());
     m_browser->stop();
     QTRY_VERIFY_WITH_TIMEOUT(!m_browser->busy(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(downloaded.count(), 1, 20000);
+}
+
+void tst_WebEngineBrowser::busyFromTheRequestUntilLoaded_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("navigate") << "navigate";
+    QTest::newRow("home") << "home";
+    QTest::newRow("search") << "search";
+    QTest::newRow("refresh") << "refresh";
+}
+
+void tst_WebEngineBrowser::busyFromTheRequestUntilLoaded()
+{
+    QFETCH(QString, request);
+    QVERIFY(load(m_server.url(QStringLiteral("/titled")).toString()));
+    QVERIFY(!m_browser->busy());
+    QSignalSpy downloaded(m_browser.get(), &WebBrowserControl::downloadComplete);
+    if (request == QLatin1String("navigate"))
+        m_browser->navigate(m_pages.filePath(QStringLiteral("frames.html")));
+    else if (request == QLatin1String("home"))
+        m_browser->goHome();
+    else if (request == QLatin1String("search"))
+        m_browser->goSearch();
+    else
+        m_browser->refresh();
+    // A caption timer ticking before the engine has started the load must
+    // already see the browser busy.
+    QVERIFY(m_browser->busy());
+    QVERIFY(downloaded.wait(20000));
+    QVERIFY(!m_browser->busy());
 }
 
 void tst_WebEngineBrowser::pageFromServerHasTitleAndAddress()
