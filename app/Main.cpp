@@ -2,9 +2,35 @@
 
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QIcon>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// Longest wait for the window system to put the splash on screen.
+constexpr int SplashExposeTimeoutMs = 2000;
+
+// A new window is on screen only after a round trip to the window system
+// (and its window manager); a paint before that draws nothing, so the splash
+// would stay blank for as long as the main window loads.
+void showPainted(QWidget *window)
+{
+    window->show();
+    QTimer wake;
+    wake.start(10);
+    const QDeadlineTimer deadline(SplashExposeTimeoutMs);
+    while (!window->windowHandle()->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 void Main()
 {
@@ -12,11 +38,10 @@ void Main()
     // Lets the desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.Tarvelin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelin-32.png")));
+    QtTranslations::install();
 
     auto *splash = new frmSplash;
-    splash->show();
-    splash->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    showPainted(splash);
 
     auto *mainWindow = new frmMain;
     mainWindow->load();

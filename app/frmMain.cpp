@@ -10,6 +10,7 @@
 #include "htmledit/frmEditor.h"
 #include "photos/ThumbsCommand.h"
 #include "platform/CommonDialog.h"
+#include "platform/FontFamilies.h"
 #include "platform/Forms.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusBarPanels.h"
@@ -20,7 +21,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -82,6 +82,19 @@ public:
             return true;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+};
+
+// Qt's cascade gives every child its size hint. A form that places its
+// controls by hand has none, and its child would shrink to a bare title bar;
+// the form's own size, with the frame around it, is the size to cascade at.
+class ChildSubWindow : public QMdiSubWindow
+{
+public:
+    void setNormalSize(const QSize &size) { m_normalSize = size; }
+    QSize sizeHint() const override { return m_normalSize.isValid() ? m_normalSize : QMdiSubWindow::sizeHint(); }
+
+private:
+    QSize m_normalSize;
 };
 
 QIcon toolbarImage(const char *key)
@@ -304,7 +317,7 @@ void frmMain::load()
     fillSizeList();
     m_cboSize->setCurrentIndex(0);
     fillFontList();
-    m_cboFont->setCurrentIndex(0);
+    selectStartingFont();
     m_cboSize->addItems({QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")});
 }
 
@@ -318,12 +331,15 @@ void frmMain::fillFontList()
 {
     // Qt offers no per-printer font list; printing uses the same fonts as the
     // screen, so the screen's families stand for the printer's.
-    QStringList families = QFontDatabase::families();
-    families.removeIf([](const QString &family) { return QFontDatabase::isPrivateFamily(family); });
-    std::sort(families.begin(), families.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    m_cboFont->addItems(families);
+    m_cboFont->addItems(FontFamilies::installed());
+}
+
+void frmMain::selectStartingFont()
+{
+    // The alphabetically first family is often a symbol or display face
+    // (Dingbats, say), in which a new document's typing would come out as
+    // pictures; documents start in the desktop's sans family instead.
+    m_cboFont->setCurrentIndex(qMax(0, m_cboFont->findText(FontFamilies::defaultSans())));
 }
 
 void frmMain::restorePlacement()
@@ -391,7 +407,9 @@ QMdiSubWindow *frmMain::addChild(QWidget *form)
 {
     const bool formHasSize = form->testAttribute(Qt::WA_Resized);
     const QSize formSize = form->size();
-    QMdiSubWindow *sub = m_mdiArea->addSubWindow(form);
+    auto *sub = new ChildSubWindow;
+    sub->setWidget(form);
+    m_mdiArea->addSubWindow(sub);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (const auto *owner = dynamic_cast<const ChildMenuBar *>(form)) {
         const QList<QMenu *> menus = owner->menuBarMenus();
@@ -409,7 +427,8 @@ QMdiSubWindow *frmMain::addChild(QWidget *form)
     if (formHasSize) {
         const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
         const int titleBar = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-        sub->resize(formSize.width() + 2 * frame, formSize.height() + titleBar + frame);
+        sub->setNormalSize({formSize.width() + 2 * frame, formSize.height() + titleBar + frame});
+        sub->resize(sub->sizeHint());
     }
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);

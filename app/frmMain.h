@@ -71,6 +71,7 @@ private:
     void createStatusBar();
     void fillSizeList();
     void fillFontList();
+    void selectStartingFont();
     void restorePlacement();
     void savePlacement();
     void updateMenuBar();

@@ -78,6 +78,8 @@ private slots:
 
     void documentsAreNumberedWithoutReuse();
     void tileArrangements();
+    void cascadeKeepsChildrenUsable();
+    void childActivatedWhileOneIsMaximizedIsMaximized();
     void viewTogglesHideBars();
     void windowMenuListsChildren();
     void childMenuBarReplacesMainMenus();
@@ -371,6 +373,40 @@ void tst_frmMain::tileArrangements()
     window->findChild<QAction *>(QStringLiteral("mnuWindowCascade"))->trigger();
     QVERIFY(second->geometry().top() > first->geometry().top());
     QVERIFY(second->geometry().left() > first->geometry().left());
+}
+
+void tst_frmMain::cascadeKeepsChildrenUsable()
+{
+    frmMain *window = makeWindow();
+    window->resize(1000, 750);
+    window->openNewDocument();
+    window->openNewDocument();
+    const QSize designSize = Units::rectToPixels(0, 0, 4680, 3195).size();
+
+    window->findChild<QAction *>(QStringLiteral("mnuWindowCascade"))->trigger();
+    for (QMdiSubWindow *sub : window->mdiArea()->subWindowList()) {
+        QVERIFY(!sub->isMaximized());
+        auto *document = qobject_cast<frmDocument *>(sub->widget());
+        QVERIFY(document);
+        QCOMPARE(document->size(), designSize);
+        const QRect text = document->rtfText()->geometry();
+        QVERIFY2(text.width() >= 250 && text.height() >= 150,
+                 qPrintable(QStringLiteral("text area %1 x %2").arg(text.width()).arg(text.height())));
+    }
+}
+
+void tst_frmMain::childActivatedWhileOneIsMaximizedIsMaximized()
+{
+    frmMain *window = makeWindow();
+    QMdiSubWindow *first = window->mdiArea()->subWindowList().constFirst();
+    QVERIFY(first->isMaximized());
+    auto *form = new QWidget;
+    form->resize(300, 200);
+    QMdiSubWindow *other = window->addChild(form);
+    QVERIFY(other->isMaximized());
+    window->mdiArea()->setActiveSubWindow(first);
+    QVERIFY(first->isMaximized());
+    QCOMPARE(first->size(), window->mdiArea()->viewport()->size());
 }
 
 void tst_frmMain::viewTogglesHideBars()

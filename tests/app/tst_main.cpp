@@ -2,9 +2,11 @@
 #include "app/Main.h"
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
+#include "platform/FontFamilies.h"
 #include "platform/RichTextBox.h"
 #include "platform/SettingsStore.h"
 #include "platform/Units.h"
+#include "support/Recorders.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -13,6 +15,35 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest>
+
+namespace {
+
+// Notes the first paint of the splash and the first event that reaches the
+// main window, in the order they happen.
+class StartOrder : public QObject
+{
+public:
+    QStringList seen;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QString name = watched->objectName();
+        if (name == QLatin1String("frmSplash") && event->type() == QEvent::Paint)
+            note(QStringLiteral("splash painted"));
+        else if (name == QLatin1String("frmMain"))
+            note(QStringLiteral("main window"));
+        return false;
+    }
+
+private:
+    void note(const QString &what)
+    {
+        if (!seen.contains(what))
+            seen.append(what);
+    }
+};
+
+} // namespace
 
 class tst_Main : public QObject
 {
@@ -27,7 +58,11 @@ private:
 
 void tst_Main::firstStartWithEmptyStore()
 {
+    StartOrder order;
+    qApp->installEventFilter(&order);
     Main();
+    qApp->removeEventFilter(&order);
+    QCOMPARE(order.seen, QStringList({"splash painted", "main window"}));
 
     QVERIFY(MainForm);
     QCOMPARE(MainForm->objectName(), QStringLiteral("frmMain"));
@@ -47,15 +82,15 @@ void tst_Main::firstStartWithEmptyStore()
     const QRect normal = MainForm->normalGeometry();
     QCOMPARE(normal.size(), Units::rectToPixels(1000, 1000, 6500, 6500).size());
 
-    // The start-up choice of size 8 and the first font reach the first document.
+    // The start-up choice of size 8 and the desktop's sans family reach the first document.
     auto *fonts = MainForm->findChild<QComboBox *>(QStringLiteral("cboFont"));
     auto *sizes = MainForm->findChild<QComboBox *>(QStringLiteral("cboSize"));
     QCOMPARE(sizes->currentText(), QStringLiteral("8"));
-    QVERIFY(fonts->count() > 0);
-    QCOMPARE(fonts->currentIndex(), 0);
+    QCOMPARE(TestSupport::comboEntries(fonts), FontFamilies::installed());
+    QCOMPARE(fonts->currentText(), FontFamilies::defaultSans());
     RichTextBox *text = MainForm->activeDocument()->rtfText();
     QCOMPARE(text->selFontSize(), 8.0);
-    QCOMPARE(text->selFontName(), fonts->itemText(0));
+    QCOMPARE(text->selFontName(), FontFamilies::defaultSans());
     QCOMPARE(MainForm->statusSimpleText(), QStringLiteral("Cargando"));
 
     // Closing stores the placement: here the maximized bounds.

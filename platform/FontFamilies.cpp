@@ -1,0 +1,39 @@
+#include "platform/FontFamilies.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
+
+namespace FontFamilies {
+
+QString plainName(const QString &family)
+{
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    return QString(family).remove(foundry);
+}
+
+QStringList installed()
+{
+    QStringList families;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family))
+            continue;
+        // Aliases such as "Monospace" stand for another family: listed once, as that one.
+        families.append(plainName(QFontInfo(QFont(family)).family()));
+    }
+    std::sort(families.begin(), families.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
+}
+
+QString defaultSans()
+{
+    QFont sans(QStringLiteral("sans-serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    return plainName(QFontInfo(sans).family());
+}
+
+} // namespace FontFamilies

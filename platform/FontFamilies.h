@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+// The font names a user chooses from. Qt lists a family that several
+// foundries provide once per foundry, as "Nimbus Sans [urw]"; such a name
+// means nothing to other programs reading a saved document, so the list
+// holds plain family names, each once.
+namespace FontFamilies {
+
+// "Nimbus Sans [urw]" gives "Nimbus Sans"; a plain name is returned as it is.
+QString plainName(const QString &family);
+
+// The installed families by plain name, each once, sorted without regard to case.
+QStringList installed();
+
+// The installed family the desktop uses for sans-serif text, by plain name.
+QString defaultSans();
+
+} // namespace FontFamilies
