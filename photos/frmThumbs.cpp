@@ -165,6 +165,8 @@ void frmThumbs::createGrid()
     m_vsbSlide->resize(Units::toPixels(210), Units::toPixels(2100));
     connect(m_vsbSlide, &QScrollBar::valueChanged, this, &frmThumbs::scrollTo);
     connect(m_vsbSlide, &QScrollBar::actionTriggered, m_picFrame, qOverload<>(&QWidget::setFocus));
+    for (QWidget *gridPart : {static_cast<QWidget *>(m_picFrame), m_viewport, m_picSlide})
+        gridPart->installEventFilter(this);
 
     m_buttons.append(createThumbnail(0));
     m_buttons.constFirst()->setGeometry(Units::rectToPixels(60, 60, 1200, 1440));
@@ -284,6 +286,12 @@ void frmThumbs::runToolbarCommand(const QString &key)
 
 bool frmThumbs::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel && isPartOfGrid(watched)) {
+        // Neither the thumbnails nor the grid scroll by themselves; the wheel
+        // over them moves the scroll bar as the wheel over the bar does.
+        QCoreApplication::sendEvent(m_vsbSlide, event);
+        return true;
+    }
     auto *thumb = qobject_cast<QToolButton *>(watched);
     if (event->type() == QEvent::MouseButtonDblClick && m_buttons.contains(thumb)) {
         // Normally the click before has selected it already.
@@ -292,6 +300,12 @@ bool frmThumbs::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool frmThumbs::isPartOfGrid(QObject *object) const
+{
+    return object == m_picFrame || object == m_viewport || object == m_picSlide
+        || m_buttons.contains(qobject_cast<QToolButton *>(object));
 }
 
 void frmThumbs::resizeEvent(QResizeEvent *event)

@@ -66,6 +66,7 @@ private:
     void onActivated();
     void runToolbarCommand(const QString &key);
     void layoutGrid();
+    bool isPartOfGrid(QObject *object) const;
     void scrollTo(int value);
     void deleteExtraThumbnails();
 

@@ -65,6 +65,7 @@ private slots:
     void layoutFollowsSize_data();
     void layoutFollowsSize();
     void scrollingMovesGrid();
+    void wheelOverGridScrollsIt();
     void placementRestoredAndSaved();
     void maximizedRemembered();
     void exitClosesAndEnds();
@@ -395,6 +396,39 @@ void tst_frmThumbs::scrollingMovesGrid()
     bar->setValue(bar->maximum());
     QCOMPARE(slide->y(), -bar->maximum());
     sub->resize(360, 400);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(slide->y(), 0);
+}
+
+void tst_frmThumbs::wheelOverGridScrollsIt()
+{
+    for (int i = 0; i < 12; ++i)
+        savePicture(m_folder + QStringLiteral("/extra%1.bmp").arg(i), QSize(30, 20), Qt::cyan, "BMP");
+    QVERIFY(openExplorer());
+    qobject_cast<QMdiSubWindow *>(m_form->parentWidget())->resize(346, 378);
+    auto *bar = m_form->findChild<QScrollBar *>(QStringLiteral("vsbSlide"));
+    auto *slide = m_form->findChild<QWidget *>(QStringLiteral("picSlide"));
+    QVERIFY(bar->maximum() > bar->singleStep());
+
+    // The wheel turns over the widget under the pointer.
+    const auto turnWheel = [](QWidget *over, int notches) {
+        const QPoint global = over->mapToGlobal(over->rect().center());
+        QWidget *under = QApplication::widgetAt(global);
+        QVERIFY(under);
+        QWheelEvent wheel(under->mapFromGlobal(global), global, QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &wheel);
+    };
+    // The bar's own answer to one notch is the step the grid must take.
+    turnWheel(bar, 1);
+    const int barStep = bar->value();
+    QVERIFY(barStep > 0);
+    bar->setValue(0);
+
+    turnWheel(button(1), 1);
+    QCOMPARE(bar->value(), barStep);
+    QCOMPARE(slide->y(), -barStep);
+    turnWheel(m_form->findChild<QFrame *>(QStringLiteral("picFrame")), -1);
     QCOMPARE(bar->value(), 0);
     QCOMPARE(slide->y(), 0);
 }
