@@ -7,6 +7,7 @@
 #include "browser/FavoritesFile.h"
 #include "browser/RecentUrls.h"
 #include "browser/SearchEngines.h"
+#include "platform/Accessibility.h"
 #include "platform/AppPaths.h"
 #include "platform/CommonDialog.h"
 #include "platform/DefaultPrinter.h"
@@ -233,7 +234,10 @@ frmWebBrowser *frmWebBrowser::openNew()
     auto *browser = new frmWebBrowser;
     QMdiSubWindow *sub = MainForm->addChild(browser);
     sub->setWindowIcon(browser->windowIcon());
-    sub->setGeometry(Units::rectToPixels(3060, 3630, 11880, 6315));
+    // A child added while the active one is maximized comes maximized; a new
+    // geometry then would leave it flagged maximized at its normal size.
+    if (!sub->isMaximized())
+        sub->setGeometry(Units::rectToPixels(3060, 3630, 11880, 6315));
     sub->showMaximized();
     browser->load();
     return browser;
@@ -287,6 +291,8 @@ void frmWebBrowser::createToolbar()
         connect(action, &QAction::triggered, this, [this, key] { dispatch(key); });
     }
 
+    Accessibility::nameToolbarButtons(m_webToolbar);
+
     m_tbrProgress = new QProgressBar(m_webToolbar);
     m_tbrProgress->setObjectName(QStringLiteral("tbrProgress"));
     m_tbrProgress->setRange(0, 100);
@@ -322,7 +328,8 @@ void frmWebBrowser::createAddressBar()
     Forms::place(m_cboAddress, 960, 30, 5145, 315);
     connect(m_cboAddress, &QComboBox::activated, this, &frmWebBrowser::addressCommand);
 
-    placedLabel(m_picAddressContainer, QStringLiteral("lblAddress"), QStringLiteral("Dirección:"), 60, 90, 825, 165);
+    placedLabel(m_picAddressContainer, QStringLiteral("lblAddress"), QStringLiteral("Dirección:"), 60, 90, 825, 165)
+        ->setBuddy(m_cboAddress);
 }
 
 void frmWebBrowser::createFavouritesStrip()

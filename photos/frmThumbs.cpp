@@ -245,6 +245,10 @@ void frmThumbs::restorePlacement()
     const QString section = QLatin1String(ThumbsPresenter::Section);
     const QString position = basThumbs::ReadIni(section, QLatin1String(PositionKey), QString());
     QWidget *window = frame();
+    // A child added while the active one is maximized comes maximized; a new
+    // geometry then would leave it flagged maximized at its normal size.
+    if (window->isMaximized())
+        window->showNormal();
     const QRect twips = WindowPlacement::parse(position, twipsOf(window->geometry()));
     window->setGeometry(Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height()));
     if (WindowPlacement::readMaximized(basThumbs::ReadIni(section, QLatin1String(MaximizedKey), QStringLiteral("False"))))

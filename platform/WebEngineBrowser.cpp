@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
@@ -62,6 +63,15 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent)
         m_busy = true;
     });
     connect(m_view, &QWebEngineView::loadFinished, this, &WebEngineBrowser::onLoadFinished);
+}
+
+void WebEngineBrowser::prepareHostWindow(QWidget *window)
+{
+    // A web view's surface is a Qt Quick widget: a hidden one of its own
+    // kind makes the window choose the same composition. It loads no scene.
+    auto *sameComposition = new QQuickWidget(window);
+    sameComposition->setObjectName(QStringLiteral("webViewComposition"));
+    sameComposition->hide();
 }
 
 QUrl WebEngineBrowser::urlFromAddress(const QString &address)

@@ -141,6 +141,7 @@ private slots:
     void hidingTheToolbarMovesTheBrowser();
     void resizeGivesBrowserInnerHeightLess965();
     void menuBarFollowsActiveChild();
+    void opensMaximizedOverMaximizedDocument();
     void windowsAreIndependent();
     void errMsgProcShowsNumberAndDescription();
     void exitClosesTheWindow();
@@ -607,6 +608,24 @@ void tst_frmWebBrowser::resizeGivesBrowserInnerHeightLess965()
         QCOMPARE(child<QWidget>(browser, QStringLiteral("cboLinksList"))->width(), Units::toPixels(width - 1030));
         QCOMPARE(child<QWidget>(browser, QStringLiteral("picAddressContainer"))->width(), browser->width());
     }
+}
+
+void tst_frmWebBrowser::opensMaximizedOverMaximizedDocument()
+{
+    m_main->openNewDocument();
+    QMdiSubWindow *document = m_main->mdiArea()->currentSubWindow();
+    QVERIFY(document->isMaximized());
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    const QSize area = m_main->mdiArea()->viewport()->size();
+    auto *sub = qobject_cast<QMdiSubWindow *>(browser->parentWidget());
+    QVERIFY(sub->isMaximized());
+    QCOMPARE(sub->size(), area);
+
+    // Back to the document: it is maximized as well, as MDI children are.
+    m_main->mdiArea()->setActiveSubWindow(document);
+    QVERIFY(document->isMaximized());
+    QCOMPARE(document->size(), area);
 }
 
 void tst_frmWebBrowser::menuBarFollowsActiveChild()

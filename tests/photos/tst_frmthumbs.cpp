@@ -68,6 +68,7 @@ private slots:
     void wheelOverGridScrollsIt();
     void placementRestoredAndSaved();
     void maximizedRemembered();
+    void storedPlaceOverMaximizedDocument();
     void exitClosesAndEnds();
     void exitDuringScan();
 
@@ -464,6 +465,17 @@ void tst_frmThumbs::maximizedRemembered()
 
     QVERIFY(openExplorer());
     QVERIFY(qobject_cast<QMdiSubWindow *>(m_form->parentWidget())->isMaximized());
+}
+
+void tst_frmThumbs::storedPlaceOverMaximizedDocument()
+{
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"), QStringLiteral("1500, 750, 6000, 6300"));
+    m_main->openNewDocument();
+    QVERIFY(m_main->mdiArea()->currentSubWindow()->isMaximized());
+    QVERIFY(openExplorer());
+    auto *sub = qobject_cast<QMdiSubWindow *>(m_form->parentWidget());
+    QVERIFY(!sub->isMaximized());
+    QCOMPARE(sub->geometry(), QRect(100, 50, 400, 420));
 }
 
 void tst_frmThumbs::exitClosesAndEnds()
