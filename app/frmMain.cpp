@@ -9,12 +9,14 @@
 #include "editor/frmDocument.h"
 #include "htmledit/frmEditor.h"
 #include "photos/ThumbsCommand.h"
+#include "platform/Accessibility.h"
 #include "platform/CommonDialog.h"
 #include "platform/FontFamilies.h"
 #include "platform/Forms.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusBarPanels.h"
 #include "platform/Units.h"
+#include "platform/WebEngineBrowser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +119,8 @@ frmMain::frmMain(QWidget *parent)
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::updateMenuBar);
+
+    WebEngineBrowser::prepareHostWindow(this);
 
     m_dlgCommonDialog = new CommonDialog(this);
     m_dlgCommonDialog->setObjectName(QStringLiteral("dlgCommonDialog"));
@@ -271,10 +275,14 @@ void frmMain::createToolBar()
         m_listSeparators.append(m_tbToolBar->addSeparator());
     addButton({"Help2", "Ayuda", "Help2"});
 
+    Accessibility::nameToolbarButtons(m_tbToolBar);
+
     m_cboFont = new QComboBox(m_tbToolBar);
     m_cboFont->setObjectName(QStringLiteral("cboFont"));
+    m_cboFont->setAccessibleName(QStringLiteral("Fuente"));
     m_cboSize = new QComboBox(m_tbToolBar);
     m_cboSize->setObjectName(QStringLiteral("cboSize"));
+    m_cboSize->setAccessibleName(QStringLiteral("Tamaño"));
     m_tbToolBar->installEventFilter(this);
 }
 

@@ -1,6 +1,7 @@
 #include "htmledit/frmBrowser.h"
 
 #include "app/frmMain.h"
+#include "platform/Accessibility.h"
 #include "platform/Forms.h"
 #include "platform/MailClient.h"
 #include "platform/Units.h"
@@ -132,6 +133,7 @@ void frmBrowser::createToolBar()
     const QSize buttonSize = m_tbToolBar->widgetForAction(m_tbToolBar->actions().constFirst())->sizeHint();
     for (QAction *button : m_tbToolBar->actions())
         m_tbToolBar->widgetForAction(button)->setFixedSize(buttonSize);
+    Accessibility::nameToolbarButtons(m_tbToolBar);
     connect(m_tbToolBar, &QToolBar::actionTriggered, this,
             [this](QAction *button) { buttonClick(button->objectName()); });
 }

@@ -283,6 +283,8 @@ void tst_frmMain::toolbarButtons()
         keys.append(button->objectName());
         QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
         QVERIFY(button->text().isEmpty() || toolbar->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        // A picture-only button is named for screen readers by its tooltip.
+        QCOMPARE(toolbar->widgetForAction(button)->accessibleName(), button->toolTip());
     }
     QCOMPARE(separators, 35);
     QCOMPARE(keys, QStringList({"Nieuw", "Openen", "Opslaan", "Afdrukken", "Knippen", "Kopieeren", "Plakken", "Dik",
