@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QIcon>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
 
@@ -50,4 +51,12 @@ void Main()
     delete splash;
 
     mainWindow->showMaximized();
+
+    // The desktop session is ending: unsaved work is saved or given up now,
+    // or the user cancels the logout.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, mainWindow, [mainWindow](QSessionManager &manager) {
+        if (manager.allowsInteraction() && !mainWindow->maybeSaveAll())
+            manager.cancel();
+        manager.release();
+    });
 }

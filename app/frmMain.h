@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UnsavedChanges.h"
+
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -18,7 +20,7 @@ class QToolBar;
 // The MDI frame: menu bar, formatting toolbar with the font and size lists,
 // status bar, and the child windows. Commands that act on documents live in
 // editor/ and reach the active document through activeDocument().
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public UnsavedChanges
 {
     Q_OBJECT
 
@@ -34,6 +36,10 @@ public:
     void load();
 
     void openNewDocument();
+    // Asks every child with unsaved changes, in turn, whether to save them;
+    // false as soon as one is cancelled. Nothing closes.
+    bool maybeSaveAll();
+    bool maybeSave() override { return maybeSaveAll(); }
     int documentCount() const { return m_documentCount; }
 
     // Adds a form as MDI child and shows it; the sub-window deletes itself on close.
@@ -60,6 +66,10 @@ public:
         activateForm(slot);
         return slot;
     }
+
+signals:
+    // A form became a child window.
+    void childAdded(QWidget *form);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QMessageBox>
 
 DocumentFileCommands::DocumentFileCommands(frmMain *mainWindow)
@@ -20,6 +22,8 @@ DocumentFileCommands::DocumentFileCommands(frmMain *mainWindow)
     connect(item("mnuFilePrint"), &QAction::triggered, this, &DocumentFileCommands::print);
     connect(item("mnuFilePageSetup"), &QAction::triggered, this, &DocumentFileCommands::pageSetup);
     connect(item("mnuFileInsertfile"), &QAction::triggered, this, &DocumentFileCommands::insertImage);
+    // A document asks to be saved when it is closed with changes.
+    connect(mainWindow, &frmMain::childAdded, this, &DocumentFileCommands::watchForSaveRequests);
 }
 
 CommonDialog *DocumentFileCommands::dialog() const
@@ -32,62 +36,120 @@ bool DocumentFileCommands::isUnnamed(const QString &caption)
     return caption.left(8) == QLatin1String("Document");
 }
 
+void DocumentFileCommands::watchForSaveRequests(QWidget *form)
+{
+    if (auto *document = qobject_cast<frmDocument *>(form))
+        connect(document, &frmDocument::saveRequested, this, &DocumentFileCommands::saveBeforeClosing);
+}
+
+bool DocumentFileCommands::load(frmDocument *document, const QString &path, QWidget *messageParent)
+{
+    if (document->rtfText()->loadFile(path)) {
+        document->setWindowTitle(path);
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
+                    QString::fromUtf8(OpenFailedMessage) + QDir::toNativeSeparators(path), QMessageBox::Ok,
+                    messageParent);
+    box.exec();
+    return false;
+}
+
+RichTextBox::FileFormat DocumentFileCommands::saveAsFormat(const QString &path, RichTextBox::FileFormat current)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+        return RichTextBox::TextFormat;
+    if (suffix.compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0)
+        return RichTextBox::RtfFormat;
+    return current;
+}
+
+void DocumentFileCommands::saveBeforeClosing(frmDocument *document)
+{
+    // A document without a file gets its name now, as "Guardar como..." gives it.
+    if (isUnnamed(document->windowTitle()))
+        saveDocumentAs(document);
+    else
+        saveDocument(document);
+}
+
 void DocumentFileCommands::open()
 {
     if (!m_main->activeChild())
         m_main->openNewDocument();
+    // The file replaces the active document's text.
+    if (frmDocument *document = m_main->activeDocument(); document && !document->maybeSave())
+        return;
     dialog()->setDialogTitle(QString::fromUtf8(OpenTitle));
     dialog()->setFilter(QString::fromUtf8(DocumentFilter));
     if (!dialog()->showOpen())
         return;
-    frmDocument *document = m_main->activeDocument();
-    const QString path = dialog()->fileName();
-    if (document && document->rtfText()->loadFile(path))
-        document->setWindowTitle(path);
+    if (frmDocument *document = m_main->activeDocument())
+        load(document, dialog()->fileName(), m_main);
 }
 
 void DocumentFileCommands::save()
 {
-    frmDocument *document = m_main->activeDocument();
-    if (!document)
-        return;
-    if (!isUnnamed(document->windowTitle())) {
-        write(document, document->windowTitle());
-        return;
-    }
-    dialog()->setDialogTitle(QString::fromUtf8(SaveTitle));
-    dialog()->setFilter(QString::fromUtf8(DocumentFilter));
-    if (!dialog()->showSave())
-        return;
+    if (frmDocument *document = m_main->activeDocument())
+        saveDocument(document);
+}
+
+bool DocumentFileCommands::saveDocument(frmDocument *document)
+{
+    const QPointer<frmDocument> target(document);
+    if (!isUnnamed(document->windowTitle()))
+        return write(document, document->windowTitle(), document->rtfText()->fileFormat());
+    const std::optional<QString> path = askForFileName(SaveTitle);
+    if (!path || !target)
+        return false;
     // The caption stays "Documento N": the next save asks again.
-    if ((document = m_main->activeDocument()))
-        write(document, dialog()->fileName());
+    return write(target, *path, saveAsFormat(*path, target->rtfText()->fileFormat()));
 }
 
 void DocumentFileCommands::saveAs()
 {
     if (!m_main->activeChild())
         return;
-    dialog()->setDialogTitle(QString::fromUtf8(SaveAsTitle));
-    dialog()->setFilter(QString::fromUtf8(DocumentFilter));
-    if (!dialog()->showSave())
-        return;
-    frmDocument *document = m_main->activeDocument();
-    if (!document)
-        return;
-    const QString path = dialog()->fileName();
-    document->setWindowTitle(path);
-    write(document, path);
+    // The dialog shows whatever the active child is; only a document is written.
+    const std::optional<QString> path = askForFileName(SaveAsTitle);
+    if (frmDocument *document = m_main->activeDocument(); path && document)
+        writeAs(document, *path);
 }
 
-void DocumentFileCommands::write(frmDocument *document, const QString &path)
+bool DocumentFileCommands::saveDocumentAs(frmDocument *document)
 {
-    if (document->rtfText()->saveFile(path))
-        return;
+    const QPointer<frmDocument> target(document);
+    const std::optional<QString> path = askForFileName(SaveAsTitle);
+    return path && target && writeAs(target, *path);
+}
+
+std::optional<QString> DocumentFileCommands::askForFileName(const char *title)
+{
+    dialog()->setDialogTitle(QString::fromUtf8(title));
+    dialog()->setFilter(QString::fromUtf8(DocumentFilter));
+    dialog()->setFlags(dialog()->flags() | CommonDialog::FileOverwritePrompt);
+    if (!dialog()->showSave())
+        return std::nullopt;
+    return dialog()->fileName();
+}
+
+bool DocumentFileCommands::writeAs(frmDocument *document, const QString &path)
+{
+    document->setWindowTitle(path);
+    return write(document, path, saveAsFormat(path, document->rtfText()->fileFormat()));
+}
+
+bool DocumentFileCommands::write(frmDocument *document, const QString &path, RichTextBox::FileFormat format)
+{
+    RichTextBox *text = document->rtfText();
+    if (format == RichTextBox::TextFormat ? text->savePlainText(path) : text->saveFile(path))
+        return true;
     // Saving goes through a temporary file, so whatever was at path is still there.
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
                     QString::fromUtf8(SaveFailedMessage) + QDir::toNativeSeparators(path), QMessageBox::Ok, m_main);
     box.exec();
+    return false;
 }
 
 void DocumentFileCommands::print()

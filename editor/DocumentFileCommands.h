@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/RichTextBox.h"
+
 #include <QObject>
+
+#include <optional>
 
 class CommonDialog;
 class frmDocument;
 class frmMain;
+class QWidget;
 
 // The main window's file commands on the active document: open, save, save
 // as, print, the printer dialog and inserting a picture. All of them share
@@ -27,6 +32,8 @@ public:
     static constexpr auto MessageTitle = "Tarvelin";
     // Followed by the path of the file that could not be written.
     static constexpr auto SaveFailedMessage = "No se pudo guardar el documento en:\n";
+    // Followed by the path of the file that could not be read.
+    static constexpr auto OpenFailedMessage = "No se pudo abrir el documento:\n";
 
     explicit DocumentFileCommands(frmMain *mainWindow);
 
@@ -40,9 +47,26 @@ public:
     // Documents captioned like this have never been opened from or saved to a file.
     static bool isUnnamed(const QString &caption);
 
+    // Loads path into document (RTF, or plain text as it is written) and
+    // captions it with the path; says so to the user and returns false when
+    // the file cannot be read.
+    static bool load(frmDocument *document, const QString &path, QWidget *messageParent);
+    // The format "Guardar como..." writes to path: plain text for a ".txt"
+    // name, RTF for ".rtf", otherwise the format the document is in now.
+    static RichTextBox::FileFormat saveAsFormat(const QString &path, RichTextBox::FileFormat current);
+
+    // The save commands on one document; false when cancelled or failed.
+    bool saveDocument(frmDocument *document);
+    bool saveDocumentAs(frmDocument *document);
+
 private:
     CommonDialog *dialog() const;
-    void write(frmDocument *document, const QString &path);
+    void watchForSaveRequests(QWidget *form);
+    void saveBeforeClosing(frmDocument *document);
+    // The name chosen in the save dialog, or nothing when it was cancelled.
+    std::optional<QString> askForFileName(const char *title);
+    bool writeAs(frmDocument *document, const QString &path);
+    bool write(frmDocument *document, const QString &path, RichTextBox::FileFormat format);
 
     frmMain *m_main;
 };

@@ -3,7 +3,10 @@
 #include "app/frmMain.h"
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
+#include "platform/SaveQuestion.h"
 #include "platform/Units.h"
+
+#include <QCloseEvent>
 
 frmDocument::frmDocument(QWidget *parent)
     : QWidget(parent)
@@ -22,6 +25,28 @@ frmDocument::frmDocument(QWidget *parent)
     connect(m_rtfText, &RichTextBox::selChange, this, &frmDocument::showFormattingOnToolbar);
     setFocusProxy(m_rtfText);
     layoutText();
+}
+
+bool frmDocument::isModified() const
+{
+    return m_rtfText->document()->isModified();
+}
+
+bool frmDocument::maybeSave()
+{
+    return SaveQuestion::allowsClosing(this, windowTitle(), isModified(), [this] {
+        emit saveRequested(this);
+        // Saving marks the text unmodified; a cancelled or failed save does not.
+        return !isModified();
+    });
+}
+
+void frmDocument::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void frmDocument::resizeEvent(QResizeEvent *event)

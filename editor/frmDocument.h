@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/UnsavedChanges.h"
+
 #include <QWidget>
 
 class RichTextBox;
 
 // One rich-text document inside the main window. Its caption is its name:
 // "Documento N" until it is opened from or saved to a file.
-class frmDocument : public QWidget
+class frmDocument : public QWidget, public UnsavedChanges
 {
     Q_OBJECT
 
@@ -15,7 +17,17 @@ public:
 
     RichTextBox *rtfText() const { return m_rtfText; }
 
+    // Changed since it was created, opened or saved.
+    bool isModified() const;
+    bool maybeSave() override;
+
+signals:
+    // The user chose to save before closing; whoever saves documents saves
+    // this one now (asking for a name when it has none).
+    void saveRequested(frmDocument *document);
+
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -7,12 +7,14 @@
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
+#include "platform/SaveQuestion.h"
 #include "platform/StatusBarPanels.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -61,6 +63,7 @@ frmEditor::frmEditor(QWidget *parent)
     createMenus();
 
     m_richTextBox1->setText(HtmlSourceFile::templateText());
+    m_richTextBox1->document()->setModified(false);
     setFocusProxy(m_richTextBox1);
 }
 
@@ -154,19 +157,48 @@ void frmEditor::openFile()
     if (!result.content)
         return;
     m_richTextBox1->setText(result.content->text);
+    m_richTextBox1->document()->setModified(false);
     m_lineEnd = result.content->lineEnd;
 }
 
 void frmEditor::saveFile()
 {
+    save();
+}
+
+bool frmEditor::save()
+{
     m_commonDialog1->setFilter(QLatin1String(Filter));
+    m_commonDialog1->setFlags(m_commonDialog1->flags() | CommonDialog::FileOverwritePrompt);
     m_commonDialog1->showSave();
     const QString path = m_commonDialog1->fileName();
     if (path.isEmpty())
-        return;
+        return false;
     const QString error = HtmlSourceFile::write(path, HtmlSourceFile::format(m_richTextBox1->text(), m_lineEnd));
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         showFailure(QStringLiteral("No se pudo guardar el archivo:"), path, error);
+        return false;
+    }
+    m_richTextBox1->document()->setModified(false);
+    return true;
+}
+
+bool frmEditor::isModified() const
+{
+    return m_richTextBox1->document()->isModified();
+}
+
+bool frmEditor::maybeSave()
+{
+    return SaveQuestion::allowsClosing(this, windowTitle(), isModified(), [this] { return save(); });
+}
+
+void frmEditor::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void frmEditor::preview()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ChildMenuBar.h"
+#include "platform/UnsavedChanges.h"
 
 #include <QWidget>
 
@@ -13,7 +14,7 @@ class RichTextBox;
 // The HTML editor: HTML source as plain text, opened from and saved to
 // files, previewed in the one preview browser. Its menus replace the main
 // window's while it is the active child.
-class frmEditor : public QWidget, public ChildMenuBar
+class frmEditor : public QWidget, public ChildMenuBar, public UnsavedChanges
 {
     Q_OBJECT
 
@@ -29,6 +30,9 @@ public:
     static QString previewFilePath();
 
     QList<QMenu *> menuBarMenus() const override;
+    // Changed since the template was put in, or a file opened or saved.
+    bool isModified() const;
+    bool maybeSave() override;
 
     RichTextBox *richTextBox() const { return m_richTextBox1; }
 
@@ -41,6 +45,7 @@ public:
     void closeWindow();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -48,6 +53,7 @@ private:
     void createMenus();
     void createStatusBar();
     void showFailure(const QString &message, const QString &path, const QString &reason);
+    bool save();
 
     CommonDialog *m_commonDialog1;
     RichTextBox *m_richTextBox1;

@@ -6,6 +6,7 @@
 #include "photos/WindowPlacement.h"
 #include "photos/basThumbs.h"
 #include "platform/ProgramEnd.h"
+#include "platform/UnsavedChanges.h"
 #include "platform/Units.h"
 
 #include <QAction>
@@ -283,6 +284,10 @@ void frmThumbs::runToolbarCommand(const QString &key)
     } else if (key == QLatin1String("Refresh")) {
         m_presenter.loadThumbnails();
     } else if (key == QLatin1String("Exit")) {
+        // The program ends at once, but not over unsaved work elsewhere: the
+        // frame's windows are asked first, and a cancel keeps everything open.
+        if (auto *changes = dynamic_cast<UnsavedChanges *>(window()); changes && !changes->maybeSave())
+            return;
         frame()->close();
         ProgramEnd::now();
     }

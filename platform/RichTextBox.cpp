@@ -353,20 +353,6 @@ bool RichTextBox::insertPicture(const QString &path)
 
 namespace {
 
-// Plain text files are what their byte order mark says, else UTF-8 when
-// they decode as such, else ANSI.
-QString decodePlainText(const QByteArray &data)
-{
-    const auto marked = QStringConverter::encodingForData(data);
-    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8), QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError() && !marked)
-        text = RtfCodePage::decodeAnsi(data.constData(), data.size());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
-
 QByteArray encodeAnsi(const QString &text)
 {
     QByteArray bytes;
@@ -405,7 +391,7 @@ void RichTextBox::replaceContent(const QByteArray &data)
         QTextCursor cursor(document());
         RtfReader::insert(data, cursor);
     } else {
-        setPlainText(decodePlainText(data));
+        setPlainText(m_plainTextFile.decode(data));
     }
     document()->setUndoRedoEnabled(true);
     setTextCursor(QTextCursor(document()));
@@ -419,16 +405,36 @@ bool RichTextBox::loadFile(const QString &path)
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
+    m_fileFormat = RtfReader::isRtf(data) ? RtfFormat : TextFormat;
+    m_plainTextFile = m_fileFormat == TextFormat ? PlainTextFile::detect(data) : PlainTextFile();
     replaceContent(data);
+    document()->setModified(false);
+    return true;
+}
+
+bool RichTextBox::savePlainText(const QString &path)
+{
+    if (!writeFile(path, m_plainTextFile.encode(toPlainText())))
+        return false;
+    m_fileFormat = TextFormat;
+    document()->setModified(false);
     return true;
 }
 
 bool RichTextBox::saveFile(const QString &path, int format)
 {
+    if (!writeFile(path, format == TextFormat ? encodeAnsi(text()) : RtfWriter::write(document())))
+        return false;
+    m_fileFormat = format == TextFormat ? TextFormat : RtfFormat;
+    document()->setModified(false);
+    return true;
+}
+
+bool RichTextBox::writeFile(const QString &path, const QByteArray &data)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray data = format == TextFormat ? encodeAnsi(text()) : RtfWriter::write(document());
     if (file.write(data) != data.size()) {
         file.cancelWriting();
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlainTextFile.h"
+
 #include <QColor>
 #include <QTextEdit>
 
@@ -74,11 +76,18 @@ public:
     bool insertPicture(const QString &path);
 
     // Files: RTF, or plain text when the file is not RTF. A failed load
-    // leaves the content as it was.
+    // leaves the content as it was. Loading and saving mark the document
+    // unmodified.
     enum FileFormat { RtfFormat = 0, TextFormat = 1 };
     bool loadFile(const QString &path);
     // Writes through a temporary file, so a failure keeps the old file.
+    // TextFormat writes 8-bit (Windows-1252) text.
     bool saveFile(const QString &path, int format = RtfFormat);
+    // The format of the file last loaded or saved; RTF before any.
+    FileFormat fileFormat() const { return m_fileFormat; }
+    // Writes the plain text the way the text file last loaded was written
+    // (its encoding, byte order mark and line ends), UTF-8 when none was.
+    bool savePlainText(const QString &path);
     QString textRtf() const;
     // Text that is not RTF shows as plain text.
     void setTextRtf(const QString &text);
@@ -97,6 +106,9 @@ protected:
 private:
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
     void replaceContent(const QByteArray &data);
+    static bool writeFile(const QString &path, const QByteArray &data);
 
     int m_rightMarginTwips = 0;
+    FileFormat m_fileFormat = RtfFormat;
+    PlainTextFile m_plainTextFile;
 };

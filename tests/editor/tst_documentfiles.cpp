@@ -79,12 +79,16 @@ private slots:
 
     void unnamedSaveAsksEachTime();
     void saveAsThenSaveWritesWithoutDialog();
+    void saveAsFormat_data();
+    void saveAsFormat();
+    void textFileStaysText_data();
+    void textFileStaysText();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void openWithNoWindowCreatesDocument_data();
     void openWithNoWindowCreatesDocument();
     void openReplacesActiveDocument();
-    void openFailureIsSilent();
+    void openFailureIsReported();
     void failedSaveShowsMessageAndKeepsFile_data();
     void failedSaveShowsMessageAndKeepsFile();
     void printSelectionOrWholeDocument_data();
@@ -177,12 +181,11 @@ void tst_DocumentFiles::saveAsThenSaveWritesWithoutDialog()
     QVERIFY(writeFile(notes, "contenido anterior"));
     text()->setText(QStringLiteral("Notas del día"));
 
-    ModalScript saveAs({chooseFile(notes)});
+    ModalScript saveAs({chooseFile(notes), clickStandardButton(QMessageBox::Yes)});
     trigger("mnuFileSaveAs");
-    QCOMPARE(saveAs.titles, QStringList{"Guardar como..."}); // replaced without asking
+    QCOMPARE(saveAs.titles, (QStringList{"Guardar como...", "Guardar como..."})); // the file exists: replace it?
     QCOMPARE(document()->windowTitle(), notes);
-    QVERIFY(fileContent(notes).startsWith("{\\rtf")); // rich text whatever the extension
-    QCOMPARE(loadedText(notes), QStringLiteral("Notas del día"));
+    QCOMPARE(fileContent(notes), QString::fromUtf8("Notas del día").toUtf8()); // a ".txt" name gets plain text
 
     text()->setText(QStringLiteral("Notas corregidas"));
     ModalScript save;
@@ -191,6 +194,60 @@ void tst_DocumentFiles::saveAsThenSaveWritesWithoutDialog()
     QCOMPARE(loadedText(notes), QStringLiteral("Notas corregidas"));
     QCOMPARE(document()->windowTitle(), notes);
     QCOMPARE(filesInFolder(), QStringList{"notas.txt"}); // no temporary file left behind
+}
+
+void tst_DocumentFiles::saveAsFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("written");
+    const int rtf = RichTextBox::RtfFormat;
+    const int text = RichTextBox::TextFormat;
+    QTest::newRow(".txt from RTF") << "notas.txt" << rtf << text;
+    QTest::newRow(".TXT in capitals") << "NOTAS.TXT" << rtf << text;
+    QTest::newRow(".rtf from text") << "carta.rtf" << text << rtf;
+    QTest::newRow("other name keeps text") << "leeme.md" << text << text;
+    QTest::newRow("other name keeps RTF") << "carta.doc" << rtf << rtf;
+    QTest::newRow("no extension keeps RTF") << "carta" << rtf << rtf;
+}
+
+void tst_DocumentFiles::saveAsFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(int, current);
+    QFETCH(int, written);
+    QCOMPARE(int(DocumentFileCommands::saveAsFormat(path(name), RichTextBox::FileFormat(current))), written);
+}
+
+void tst_DocumentFiles::textFileStaysText_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QByteArray>("edited");
+    QTest::newRow("UTF-8, LF") << QByteArray("l\xc3\xadnea uno\nl\xc3\xadnea dos\n")
+                               << QByteArray("X l\xc3\xadnea uno\nl\xc3\xadnea dos\n");
+    QTest::newRow("Windows-1252, CR LF") << QByteArray("l\xednea uno\r\nl\xednea dos\r\n")
+                                         << QByteArray("X l\xednea uno\r\nl\xednea dos\r\n");
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbfuno\ndos") << QByteArray("\xef\xbb\xbfX uno\ndos");
+}
+
+void tst_DocumentFiles::textFileStaysText()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, edited);
+    const QString notes = path(QStringLiteral("notas.txt"));
+    QVERIFY(writeFile(notes, original));
+    ModalScript open({chooseFile(notes)});
+    trigger("mnuFileOpen");
+    QCOMPARE(document()->windowTitle(), notes);
+
+    // Saved unchanged, the file keeps every byte.
+    trigger("mnuFileSave");
+    QCOMPARE(fileContent(notes), original);
+
+    text()->setSelStart(0);
+    text()->insertPlainText(QStringLiteral("X "));
+    trigger("mnuFileSave");
+    QCOMPARE(fileContent(notes), edited);
 }
 
 void tst_DocumentFiles::cancelChangesNothing_data()
@@ -267,15 +324,16 @@ void tst_DocumentFiles::openReplacesActiveDocument()
 {
     const QString sample = path(QStringLiteral("muestra.rtf"));
     QVERIFY(writeFile(sample, SampleRtf));
-    text()->setText(QStringLiteral("Texto sin guardar"));
+    text()->insertPlainText(QStringLiteral("Texto sin guardar"));
     frmDocument *first = document();
     m_main->openNewDocument();
-    text()->setText(QStringLiteral("Otro texto sin guardar"));
+    text()->insertPlainText(QStringLiteral("Otro texto sin guardar"));
 
-    ModalScript script({chooseFile(sample)});
+    // The file replaces the changed text, so the question about it comes first.
+    ModalScript script({clickButton(QStringLiteral("No")), chooseFile(sample)});
     m_main->toolbarButton(QStringLiteral("Openen"))->trigger();
 
-    QCOMPARE(script.titles, QStringList{"Abrir"});
+    QCOMPARE(script.titles, (QStringList{"Tarvelin", "Abrir"}));
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 2);
     QCOMPARE(document()->windowTitle(), sample);
     QCOMPARE(text()->text(), QStringLiteral("Hola mundo"));
@@ -286,20 +344,23 @@ void tst_DocumentFiles::openReplacesActiveDocument()
     QCOMPARE(first->windowTitle(), QStringLiteral("Documento 1"));
 }
 
-void tst_DocumentFiles::openFailureIsSilent()
+void tst_DocumentFiles::openFailureIsReported()
 {
     const QString vanishing = path(QStringLiteral("borrado.rtf"));
     QVERIFY(writeFile(vanishing, SampleRtf));
     text()->setText(QStringLiteral("Texto original"));
 
     // The file disappears between the dialog and the load.
+    QString message;
     ModalScript script({[&](QWidget *modal) {
-        chooseFile(vanishing)(modal);
-        QFile::remove(vanishing);
-    }});
+                            chooseFile(vanishing)(modal);
+                            QFile::remove(vanishing);
+                        },
+                        clickButton(QStringLiteral("OK"), [&](QMessageBox *box) { message = box->text(); })});
     trigger("mnuFileOpen");
 
-    QCOMPARE(script.titles, QStringList{"Abrir"});
+    QCOMPARE(script.titles, (QStringList{"Abrir", "Tarvelin"}));
+    QCOMPARE(message, QStringLiteral("No se pudo abrir el documento:\n") + vanishing);
     QCOMPARE(document()->windowTitle(), QStringLiteral("Documento 1"));
     QCOMPARE(text()->text(), QStringLiteral("Texto original"));
 }

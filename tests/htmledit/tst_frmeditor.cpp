@@ -134,7 +134,9 @@ private slots:
     void unwritableFileShowsMessage();
     void clipboardCommands_data();
     void clipboardCommands();
-    void closeDiscardsWithoutQuestion();
+    void closeAsksAboutChanges_data();
+    void closeAsksAboutChanges();
+    void reopenedEditorStartsAfresh();
 
 private:
     QPushButton *button(const char *name) const { return m_editor->findChild<QPushButton *>(QLatin1String(name)); }
@@ -353,14 +355,15 @@ void tst_frmEditor::dialogsShareTheLastFileName()
     QTest::mouseClick(button("Command4"), Qt::LeftButton);
     QCOMPARE(opened->nameFilters, (QStringList{"HTML Files (*.html)", "HTM Files (*.htm)"}));
 
-    // Saving offers the file just opened and replaces it without a question.
+    // Saving offers the file just opened, and asks before replacing it:
+    // declined, the file stays as it was.
     text()->setText(QStringLiteral("<P>new</P>"));
     auto saved = answerFileDialog(page);
     menuItem("save")->trigger();
     QCOMPARE(saved->startFile, page);
     QCOMPARE(saved->nameFilters, opened->nameFilters);
-    QCOMPARE(saved->questionAfterAccept, QString());
-    QCOMPARE(readAll(page), QByteArray("<P>new</P>\r\n"));
+    QVERIFY2(saved->questionAfterAccept.contains(QStringLiteral("page.htm")), qPrintable(saved->questionAfterAccept));
+    QCOMPARE(readAll(page), QByteArray("<P>old</P>\r\n"));
     QCOMPARE(QDir(m_files->path()).entryList(QDir::Files), QStringList{QStringLiteral("page.htm")});
 }
 
@@ -438,24 +441,73 @@ void tst_frmEditor::clipboardCommands()
     QCOMPARE(QApplication::clipboard()->text(), clipboardAfter);
 }
 
-void tst_frmEditor::closeDiscardsWithoutQuestion()
+void tst_frmEditor::closeAsksAboutChanges_data()
 {
-    text()->setText(QStringLiteral("unsaved work"));
-    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
+    for (const char *way : {"Cerrar button", "exit menu item"}) {
+        QTest::addRow("%s, unchanged", way) << way << false << "" << true;
+        QTest::addRow("%s, No", way) << way << true << "No" << true;
+        QTest::addRow("%s, Cancelar", way) << way << true << "Cancelar" << false;
+        QTest::addRow("%s, Sí", way) << way << true << QString::fromUtf8("Sí") << true;
+    }
+}
+
+void tst_frmEditor::closeAsksAboutChanges()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, changed);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    if (changed)
+        text()->insertPlainText(QStringLiteral("<P>unsaved work</P>"));
+    const QString page = m_files->filePath(QStringLiteral("page.html"));
+
+    auto question = std::make_shared<QString>();
+    TestSupport::onNextModal([question, answer, page](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        *question = box->text();
+        if (answer == QStringLiteral("Sí"))
+            answerFileDialog(page);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                button->click();
+        }
+    });
+    if (way == QLatin1String("Cerrar button"))
+        QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    else
+        menuItem("exit")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!QApplication::activeModalWidget());
+
+    QCOMPARE(*question, changed ? QStringLiteral("¿Desea guardar los cambios en Tarvelin :Editor HTML ?") : QString());
+    QCOMPARE(!m_editor, closes);
+    QCOMPARE(QFile::exists(page), answer == QStringLiteral("Sí"));
+    if (QFile::exists(page))
+        QVERIFY(readAll(page).contains("unsaved work"));
+    if (!closes)
+        QVERIFY(text()->text().contains(QStringLiteral("unsaved work")));
+}
+
+void tst_frmEditor::reopenedEditorStartsAfresh()
+{
+    text()->setText(QStringLiteral("texto"));
+    menuItem("exit")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!m_editor);
     QVERIFY(m_main->mdiArea()->subWindowList().isEmpty());
     QCOMPARE(m_main->menuBar()->actions().value(0)->menu()->objectName(), QStringLiteral("mnuFile"));
 
-    // The next opening starts afresh; the menu item closes it as well.
     m_main->findChild<QAction *>(QStringLiteral("mnuExtraEditor"))->trigger();
     m_editor = qobject_cast<frmEditor *>(m_main->activeChild());
     QVERIFY(m_editor);
     QCOMPARE(text()->text(), HtmlSourceFile::templateText());
-    menuItem("exit")->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!m_editor);
 }
 
 QTEST_MAIN(tst_frmEditor)

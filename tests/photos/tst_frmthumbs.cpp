@@ -1,8 +1,10 @@
 #include "app/frmMain.h"
 #include "photos/ProgressPicture.h"
+#include "editor/frmDocument.h"
 #include "photos/basThumbs.h"
 #include "photos/frmThumbs.h"
 #include "platform/ProgramEnd.h"
+#include "platform/RichTextBox.h"
 #include "platform/ShellOpen.h"
 #include "platform/Units.h"
 #include "support/Recorders.h"
@@ -14,6 +16,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -70,6 +73,8 @@ private slots:
     void maximizedRemembered();
     void storedPlaceOverMaximizedDocument();
     void exitClosesAndEnds();
+    void exitAsksAboutUnsavedDocuments_data();
+    void exitAsksAboutUnsavedDocuments();
     void exitDuringScan();
 
 private:
@@ -494,6 +499,47 @@ void tst_frmThumbs::exitClosesAndEnds()
     // The document made the children maximized, and the close handling said so.
     QCOMPARE(basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QStringLiteral("absent")),
              QStringLiteral("True"));
+}
+
+void tst_frmThumbs::exitAsksAboutUnsavedDocuments_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("No") << "No" << true;
+    QTest::newRow("Cancelar") << "Cancelar" << false;
+}
+
+void tst_frmThumbs::exitAsksAboutUnsavedDocuments()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, ends);
+    m_main->openNewDocument();
+    auto *document = qobject_cast<frmDocument *>(m_main->activeChild());
+    document->rtfText()->insertPlainText(QStringLiteral("sin guardar"));
+    QVERIFY(openExplorer());
+
+    auto question = std::make_shared<QString>();
+    TestSupport::onNextModal([question, answer](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        *question = box->text();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                button->click();
+        }
+    });
+    m_form->findChild<QAction *>(QStringLiteral("Exit"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(*question, QStringLiteral("¿Desea guardar los cambios en Documento 1?"));
+    QCOMPARE(m_endRequests, ends ? 1 : 0);
+    QCOMPARE(!m_form, ends);
+    QCOMPARE(document->rtfText()->text(), QStringLiteral("sin guardar"));
+    // Let go, so that closing the test's main window asks nothing.
+    document->rtfText()->document()->setModified(false);
 }
 
 void tst_frmThumbs::exitDuringScan()

@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QTimer>
 
@@ -44,20 +47,30 @@ private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || newest() != this)
+        if (!modal || newest() != this || m_answering.contains(modal))
             return;
         titles.append(modal->windowTitle());
-        if (!m_answers.isEmpty())
-            m_answers.takeFirst()(modal);
-        if (modal->isVisible()) {
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        }
+        const Answer answer = m_answers.isEmpty() ? Answer() : m_answers.takeFirst();
+        m_answering.append(modal);
+        // Answered from a timer of its own: an answer may open a dialog in
+        // turn (a question on accepting a file dialog), which this poll,
+        // once returned, answers next.
+        QTimer::singleShot(0, this, [this, modal = QPointer<QWidget>(modal), answer] {
+            if (modal && answer)
+                answer(modal);
+            if (modal && modal->isVisible()) {
+                if (auto *dialog = qobject_cast<QDialog *>(modal.data()))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+            m_answering.removeAll(modal);
+            m_answering.removeAll(nullptr);
+        });
     }
 
     QList<Answer> m_answers;
+    QList<QPointer<QWidget>> m_answering;
     ModalScript *m_previous;
     QTimer m_timer;
 };
@@ -106,5 +119,32 @@ inline ModalScript::Answer printToFile(const QString &pdf, std::function<void(QP
         if (auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
             fileName->setText(pdf);
         dialog->accept();
+    };
+}
+
+// Clicks the button captioned caption (access key marks ignored) of a message box.
+inline ModalScript::Answer clickButton(const QString &caption, std::function<void(QMessageBox *)> inspect = {})
+{
+    return [caption, inspect](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return;
+        if (inspect)
+            inspect(box);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text().remove(u'&') == caption) {
+                button->click();
+                return;
+            }
+        }
+    };
+}
+
+// Answers a message box with one of its standard buttons.
+inline ModalScript::Answer clickStandardButton(QMessageBox::StandardButton which)
+{
+    return [which](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->button(which))
+            box->button(which)->click();
     };
 }
