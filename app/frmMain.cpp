@@ -2,6 +2,7 @@
 
 #include "app/AccessoryCommands.h"
 #include "app/ChildMenuBar.h"
+#include "app/FileDrops.h"
 #include "browser/frmWebBrowser.h"
 #include "editor/DocumentCommands.h"
 #include "editor/DocumentEditCommands.h"
@@ -132,6 +133,7 @@ frmMain::frmMain(QWidget *parent)
     new DocumentFileCommands(this);
     new DocumentEditCommands(this);
     new AccessoryCommands(this);
+    new FileDrops(this);
 }
 
 frmMain::~frmMain()
@@ -385,14 +387,26 @@ void frmMain::savePlacement()
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    m_mdiArea->closeAllSubWindows();
-    if (!m_mdiArea->subWindowList().isEmpty()) {
-        event->ignore();
-        return;
+    // Each child closes in turn; one that stays open (its user cancelled the
+    // question about its changes) stops the whole close.
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+        if (!sub->close()) {
+            event->ignore();
+            return;
+        }
     }
     if (!isMinimized())
         savePlacement();
     event->accept();
+}
+
+bool frmMain::maybeSaveAll()
+{
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+        if (auto *changes = dynamic_cast<UnsavedChanges *>(sub->widget()); changes && !changes->maybeSave())
+            return false;
+    }
+    return true;
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
@@ -440,6 +454,7 @@ QMdiSubWindow *frmMain::addChild(QWidget *form)
     }
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
+    emit childAdded(form);
     return sub;
 }
 

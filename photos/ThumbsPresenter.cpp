@@ -28,19 +28,27 @@ ThumbsPresenter::~ThumbsPresenter()
 
 void ThumbsPresenter::selectFolder(bool useLastPath)
 {
-    const QString section = QLatin1String(Section);
-    const QString key = QLatin1String(LastPathKey);
-    QString folder = basThumbs::ReadIni(section, key, basThumbs::DefaultPicturesFolder());
+    QString folder = basThumbs::ReadIni(QLatin1String(Section), QLatin1String(LastPathKey),
+                                        basThumbs::DefaultPicturesFolder());
     if (!useLastPath)
         folder = m_view->chooseFolder(QString::fromUtf8(FolderPrompt), folder);
-    if (folder.isEmpty())
-        return;
+    if (!folder.isEmpty())
+        openFolder(folder);
+}
+
+void ThumbsPresenter::openFolder(const QString &folder)
+{
     bool ok = false;
     setFolder(folder, &ok);
     if (!ok)
         return;
     if (loadThumbnails())
-        basThumbs::WriteIni(section, key, folder);
+        rememberFolder(folder);
+}
+
+void ThumbsPresenter::rememberFolder(const QString &folder)
+{
+    basThumbs::WriteIni(QLatin1String(Section), QLatin1String(LastPathKey), folder);
 }
 
 void ThumbsPresenter::setFolder(const QString &folder, bool *ok)

@@ -25,6 +25,10 @@ public:
 
     // The last folder without asking, or the folder the user chooses.
     void selectFolder(bool useLastPath);
+    // Shows the given folder, as if it had been chosen.
+    void openFolder(const QString &folder);
+    // The folder the next explorer starts on.
+    static void rememberFolder(const QString &folder);
     // Scans the current folder again. False when a newer scan took over or
     // the window went away while this one ran.
     bool loadThumbnails();

@@ -23,6 +23,7 @@ private slots:
     void desktopEntryValidates();
     void desktopEntryLists_data();
     void desktopEntryLists();
+    void desktopEntryPassesFilesAndLinks();
     void desktopEntryFindsIconAndProgram();
     void metainfoValidatesWithDesktopEntry();
     void metainfoReleaseIsProgramVersion();
@@ -135,6 +136,9 @@ void tst_Install::desktopEntryLists_data()
     QTest::newRow("web browser") << QStringLiteral("Categories") << QStringLiteral("WebBrowser");
     QTest::newRow("rich text") << QStringLiteral("MimeType") << QStringLiteral("text/rtf");
     QTest::newRow("html") << QStringLiteral("MimeType") << QStringLiteral("text/html");
+    QTest::newRow("plain text") << QStringLiteral("MimeType") << QStringLiteral("text/plain");
+    QTest::newRow("http links") << QStringLiteral("MimeType") << QStringLiteral("x-scheme-handler/http");
+    QTest::newRow("https links") << QStringLiteral("MimeType") << QStringLiteral("x-scheme-handler/https");
 }
 
 void tst_Install::desktopEntryLists()
@@ -143,6 +147,12 @@ void tst_Install::desktopEntryLists()
     QFETCH(QString, item);
     const QStringList items = desktopValue(key).split(u';', Qt::SkipEmptyParts);
     QVERIFY2(items.contains(item), qPrintable(key + u'=' + desktopValue(key)));
+}
+
+void tst_Install::desktopEntryPassesFilesAndLinks()
+{
+    const QStringList command = desktopValue(QStringLiteral("Exec")).split(u' ', Qt::SkipEmptyParts);
+    QCOMPARE(command.mid(1), QStringList({QStringLiteral("%U")}));
 }
 
 void tst_Install::desktopEntryFindsIconAndProgram()

@@ -1,0 +1,117 @@
+#include "app/ArgumentOpener.h"
+
+#include "app/frmMain.h"
+#include "browser/frmWebBrowser.h"
+#include "editor/DocumentFileCommands.h"
+#include "editor/frmDocument.h"
+#include "photos/ThumbsCommand.h"
+#include "platform/RichTextBox.h"
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+
+namespace ArgumentOpener {
+
+namespace {
+
+// A document the user has not touched: no file, no change, no text.
+QMdiSubWindow *untouchedDocument(frmMain *mainWindow)
+{
+    for (QMdiSubWindow *sub : mainWindow->mdiArea()->subWindowList()) {
+        auto *document = qobject_cast<frmDocument *>(sub->widget());
+        if (document && DocumentFileCommands::isUnnamed(document->windowTitle()) && !document->isModified()
+            && document->rtfText()->document()->isEmpty())
+            return sub;
+    }
+    return nullptr;
+}
+
+void openDocument(frmMain *mainWindow, const QString &path)
+{
+    QMdiSubWindow *sub = untouchedDocument(mainWindow);
+    const bool isNew = !sub;
+    if (isNew) {
+        mainWindow->openNewDocument();
+        sub = mainWindow->mdiArea()->currentSubWindow();
+    } else {
+        mainWindow->mdiArea()->setActiveSubWindow(sub);
+    }
+    auto *document = qobject_cast<frmDocument *>(sub->widget());
+    // A document made only to take the file goes again when it could not be read.
+    if (!DocumentFileCommands::load(document, path, mainWindow) && isNew)
+        sub->close();
+}
+
+void openPage(const QString &address)
+{
+    frmWebBrowser::openNew()->goToAddress(address);
+}
+
+void reportMissing(frmMain *mainWindow, const QString &path)
+{
+    QMessageBox box(QMessageBox::NoIcon, QLatin1String(MessageTitle),
+                    QString::fromUtf8(NotFoundMessage) + QDir::toNativeSeparators(path), QMessageBox::Ok, mainWindow);
+    box.exec();
+}
+
+void bringToFront(frmMain *mainWindow)
+{
+    mainWindow->setWindowState((mainWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+} // namespace
+
+void open(frmMain *mainWindow, const QList<StartupArgument> &arguments)
+{
+    for (const StartupArgument &argument : arguments) {
+        switch (argument.kind) {
+        case StartupArgument::Kind::Browser:
+            openPage(argument.target);
+            break;
+        case StartupArgument::Kind::Folder:
+            ThumbsCommand::showFolder(argument.target);
+            break;
+        case StartupArgument::Kind::Document:
+            openDocument(mainWindow, argument.target);
+            break;
+        case StartupArgument::Kind::Missing:
+            reportMissing(mainWindow, argument.target);
+            break;
+        }
+    }
+}
+
+void open(frmMain *mainWindow, const QStringList &arguments, const QString &workingFolder)
+{
+    open(mainWindow, StartupArguments::classify(arguments, workingFolder));
+}
+
+bool handOverToRunningProgram(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+    SingleInstance instance{QLatin1String(InstanceName)};
+    return instance.handOver(StartupArguments::absolute(arguments, QDir::currentPath()));
+}
+
+void takeLaterStarts(frmMain *mainWindow)
+{
+    auto *instance = new SingleInstance(QLatin1String(InstanceName), mainWindow);
+    if (!instance->listen()) {
+        delete instance;
+        return;
+    }
+    QObject::connect(instance, &SingleInstance::argumentsReceived, mainWindow, [mainWindow](const QStringList &arguments) {
+        bringToFront(mainWindow);
+        // Later starts send absolute paths; nothing is taken from this program's own folder.
+        open(mainWindow, arguments, QDir::rootPath());
+    });
+}
+
+} // namespace ArgumentOpener
