@@ -1,0 +1,717 @@
+"""Runs Tarvelin on a private X display and drives it the way a person does.
+
+A Session starts Xvfb, a D-Bus session with the accessibility bus, openbox
+and a private copy of the program, all in a temporary folder of their own, so
+that several scenarios can run side by side. Controls are found through the
+accessibility tree (AT-SPI) and reached with real X input from xdotool.
+"""
+
+import ctypes
+import http.server
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from Xlib import X, display as xdisplay, error as xerror
+from Xlib.ext import composite
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
+MAIN_CAPTION = "Tarvelin (Editor y Browser) Autor: Orvane"
+DEFAULT_TIMEOUT = 60
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(condition, what, timeout=DEFAULT_TIMEOUT, interval=0.2):
+    """Polls condition() until it returns something true and returns that.
+
+    Errors raised while polling count as "not yet": accessible objects come
+    and go while windows open and close.
+    """
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            result = condition()
+            if result:
+                return result
+        except Exception as error:  # noqa: BLE001 - reported if the wait fails
+            last_error = error
+        if time.monotonic() > deadline:
+            detail = f" (last error: {last_error!r})" if last_error else ""
+            raise Timeout(f"timed out after {timeout} s waiting for {what}{detail}")
+        time.sleep(interval)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def run(*command, env=None):
+    return subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
+
+
+# --- Screenshots ------------------------------------------------------------
+
+class Screenshot:
+    """The root window's pixels, read through ImageMagick as a PPM."""
+
+    def __init__(self, data):
+        header, self.width, self.height, rest = self._parse_header(data)
+        check(header == b"P6", "import did not write a binary PPM")
+        self.pixels = rest
+
+    @staticmethod
+    def _parse_header(data):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        check(int(fields[3]) == 255, "expected 8-bit samples")
+        return fields[0], int(fields[1]), int(fields[2]), data[pos + 1:]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def region(self, rect):
+        """Yields the pixels of rect (x, y, w, h), clipped to the screen."""
+        x, y, w, h = rect
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + w, self.width), min(y + h, self.height)
+        for row in range(y0, y1):
+            start = (row * self.width + x0) * 3
+            line = self.pixels[start:(row * self.width + x1) * 3]
+            for i in range(0, len(line), 3):
+                yield tuple(line[i:i + 3])
+
+    def fraction(self, rect, colour, tolerance=8):
+        total = matching = 0
+        for rgb in self.region(rect):
+            total += 1
+            matching += all(abs(a - b) <= tolerance for a, b in zip(rgb, colour))
+        return matching / total if total else 0.0
+
+    def changed_fraction(self, other, rect):
+        pairs = list(zip(self.region(rect), other.region(rect)))
+        return sum(a != b for a, b in pairs) / len(pairs) if pairs else 0.0
+
+
+class ScreenReader:
+    """Reads windows and pixels straight from the X server: fast enough to
+    look, many times over, at a window that is on screen for a fraction of a second."""
+
+    def __init__(self, display_name):
+        self.display = xdisplay.Display(display_name)
+        self.root = self.display.screen().root
+        geometry = self.root.get_geometry()
+        self.width, self.height = geometry.width, geometry.height
+        info = self.display.display.info
+        bits = {f.depth: f.bits_per_pixel for f in info.pixmap_formats}.get(geometry.depth)
+        check(geometry.depth == 24 and bits == 32 and info.image_byte_order == X.LSBFirst,
+              "expected a 24-bit screen with 4 little-endian bytes a pixel, as the harness's Xvfb has")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.display.close()
+        return False
+
+    def watch_maps(self):
+        """Starts recording the mapping of top-level windows (the window manager's frames).
+
+        Top-level windows are also drawn off screen from now on (Composite,
+        copied to the screen by the server), so that keep_contents can hold on
+        to what a window showed after it is gone.
+        """
+        self.display.composite_query_version()
+        self.root.composite_redirect_subwindows(composite.RedirectAutomatic)
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.display.sync()
+
+    def wait_mapped(self, width, height, timeout=DEFAULT_TIMEOUT):
+        """Waits, from the moment watch_maps was called, for a top-level window
+        that is or holds a window of the size to be mapped.
+
+        Returns (top-level window, the window of the size, its offset in the top-level window).
+        """
+        deadline = time.monotonic() + timeout
+        while True:
+            while not self.display.pending_events():
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise Timeout(f"timed out after {timeout} s waiting for a {width}x{height} window to map")
+                select.select([self.display], [], [], left)
+            event = self.display.next_event()
+            window = self._sized(event.window, width, height) if event.type == X.MapNotify else None
+            if window:
+                origin = window.translate_coords(event.window, 0, 0)
+                return event.window, window, (-origin.x, -origin.y)
+
+    def keep_contents(self, top_level):
+        """A pixmap that keeps the window's contents, painted until it unmaps."""
+        return top_level.composite_name_window_pixmap()
+
+    def viewable_windows(self, width, height):
+        """Viewable windows of the size, on their own or inside the window manager's frames."""
+        return [window for window in (self._sized(frame, width, height) for frame in self.root.query_tree().children)
+                if window and self.rect(window)]
+
+    @staticmethod
+    def _sized(frame, width, height):
+        """frame or its first child with the size, if any (None too when it is gone)."""
+        try:
+            for window in (frame, *frame.query_tree().children):
+                geometry = window.get_geometry()
+                if (geometry.width, geometry.height) == (width, height):
+                    return window
+        except xerror.XError:
+            pass
+        return None
+
+    def rect(self, window):
+        """(x, y, w, h) of window on the screen while it is viewable, else None."""
+        try:
+            if window.get_attributes().map_state != X.IsViewable:
+                return None
+            geometry = window.get_geometry()
+            origin = window.translate_coords(self.root, 0, 0)
+        except xerror.XError:
+            return None
+        return -origin.x, -origin.y, geometry.width, geometry.height
+
+    def share(self, rect, colour, source=None, tolerance=8):
+        """The share of rect's pixels within tolerance of colour, on the screen
+        (clipped to it) or in source, a pixmap from keep_contents."""
+        x, y, w, h = rect
+        x0, y0 = max(x, 0), max(y, 0)
+        w, h = min(x + w, self.width) - x0, min(y + h, self.height) - y0
+        if w <= 0 or h <= 0:
+            return 0.0
+        data = (source or self.root).get_image(x0, y0, w, h, X.ZPixmap, 0xFFFFFFFF).data
+        # Pixels are 4 bytes, blue first. Each channel becomes one 0/1 byte per
+        # pixel; the three are ANDed as big integers, so no Python loop runs per pixel.
+        matching = -1
+        for offset, value in zip((2, 1, 0), colour):
+            near = bytes(abs(v - value) <= tolerance for v in range(256))
+            matching &= int.from_bytes(data[offset::4].translate(near), "little")
+        return matching.bit_count() / (w * h)
+
+
+# --- Local web server -------------------------------------------------------
+
+class PageServer:
+    """Serves a folder on 127.0.0.1 (port chosen by the system) and records every GET.
+
+    Pages named in slow are answered only after delay seconds, long enough for
+    the program's busy caption to show.
+    """
+
+    def __init__(self, folder, slow=(), delay=3.0):
+        self.requests = []
+        lock = threading.Lock()
+        requests = self.requests
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=folder, **kwargs)
+
+            def do_GET(self):
+                with lock:
+                    requests.append(self.path)
+                if self.path.split("?")[0].lstrip("/") in slow:
+                    time.sleep(delay)
+                super().do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, page):
+        return f"http://127.0.0.1:{self.port}/{page}"
+
+    def wait_for_request(self, page, timeout=DEFAULT_TIMEOUT):
+        wait_until(lambda: f"/{page}" in self.requests, f"a GET for /{page} at the local server", timeout)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def write_page(folder, name, title, body="<p>Hola.</p>"):
+    with open(os.path.join(folder, name), "w", encoding="utf-8") as page:
+        page.write(f"<!DOCTYPE html><html><head><meta charset='utf-8'><title>{title}</title></head>"
+                   f"<body>{body}</body></html>\n")
+
+
+# --- The session -------------------------------------------------------------
+
+class Session:
+    """One program run on its own display; use it as a context manager."""
+
+    def __init__(self, name, executable, env=None):
+        self.name = name
+        self.source_executable = os.path.abspath(executable)
+        self.extra_env = env or {}
+        self.dir = tempfile.mkdtemp(prefix=f"tarvelin-e2e-{name}-")
+        self.processes = []
+        self.servers = []
+        self.app_process = None
+        self.failures = []
+        self._app = None
+        self.env = self._private_env()
+        self.executable = self._copy_executable()
+        self.stderr_path = os.path.join(self.dir, "tarvelin.stderr")
+
+    # Setup and teardown
+
+    def _private_env(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "DBUS_", "AT_SPI"))}
+        for folder in ("home", "config", "data", "cache", "runtime"):
+            os.makedirs(os.path.join(self.dir, folder), mode=0o700)
+        env.update(HOME=os.path.join(self.dir, "home"),
+                   XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
+                   XDG_DATA_HOME=os.path.join(self.dir, "data"),
+                   XDG_CACHE_HOME=os.path.join(self.dir, "cache"),
+                   XDG_RUNTIME_DIR=os.path.join(self.dir, "runtime"),
+                   LANG="C.UTF-8", NO_AT_BRIDGE="0")
+        env.pop("LC_ALL", None)
+        env.pop("LANGUAGE", None)
+        return env
+
+    def _copy_executable(self):
+        # The program keeps files beside itself; a private copy keeps runs apart.
+        folder = os.path.join(self.dir, "bin")
+        os.makedirs(folder)
+        target = os.path.join(folder, os.path.basename(self.source_executable))
+        shutil.copy2(self.source_executable, target)
+        return target
+
+    def beside_program(self, name):
+        return os.path.join(os.path.dirname(self.executable), name)
+
+    def _log(self, name):
+        with open(os.path.join(self.dir, f"{name}.log"), "wb") as log:
+            return os.dup(log.fileno())
+
+    def _spawn(self, command, **kwargs):
+        # Nothing started here may hold the test runner's output open, or
+        # outlive a harness that was killed outright.
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        process = subprocess.Popen(command, env=self.env, start_new_session=True,
+                                   preexec_fn=_die_with_parent, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def __enter__(self):
+        try:
+            self._start_display()
+            self._start_buses()
+            self._start_window_manager()
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-dpi", "96", "-nolisten", "tcp"],
+                    pass_fds=(write_end,), stderr=self._log("Xvfb"))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        check(number.isdigit(), "Xvfb did not report a display number")
+        self.env["DISPLAY"] = f":{number}"
+
+    def _start_buses(self):
+        dbus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=self._log("dbus"), text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = dbus.stdout.readline().strip()
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stderr=self._log("at-spi"))
+        wait_until(lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True).returncode == 0,
+            "the accessibility bus", 30)
+        self._spawn(["/usr/libexec/at-spi2-registryd"], stderr=self._log("registryd"))
+        # libatspi reads the session bus and display when it is first imported.
+        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[key] = self.env[key]
+        global pyatspi
+        import pyatspi
+
+    def _start_window_manager(self):
+        self._spawn(["openbox", "--sm-disable"], stderr=self._log("openbox"))
+        wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env),
+                   "openbox to manage the display", 30)
+
+    def start_program(self, *args, env=None):
+        app_env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       QTWEBENGINE_DISABLE_SANDBOX="1", QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
+        app_env.update(self.extra_env)
+        app_env.update(env or {})
+        with open(self.stderr_path, "wb") as log:
+            self.app_process = subprocess.Popen([self.executable, *args], env=app_env, cwd=self.dir,
+                                                stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+                                                preexec_fn=_die_with_parent)
+        self.processes.append(self.app_process)
+        return self.app_process
+
+    def serve(self, pages, slow=(), delay=3.0):
+        """Starts a local web server for pages {file name: title}."""
+        folder = os.path.join(self.dir, "www")
+        os.makedirs(folder, exist_ok=True)
+        for name, title in pages.items():
+            write_page(folder, name, title)
+        server = PageServer(folder, slow, delay)
+        self.servers.append(server)
+        return server
+
+    def expect(self, check_function, what):
+        """Runs a check that lets the scenario go on when it fails; the session fails at its end.
+
+        A screenshot is kept for each failed check.
+        """
+        try:
+            check_function()
+        except AssertionError as error:
+            shot = os.path.join(self.dir, f"failure-{len(self.failures) + 1}.png")
+            run("import", "-window", "root", shot, env=self.env)
+            self.failures.append(f"{what}: {error} (screenshot {shot})")
+            print(f"FAILED {self.failures[-1]}", file=sys.stderr)
+
+    def __exit__(self, kind, error, tb):
+        failed = kind is not None or bool(self.failures)
+        if failed:
+            self._report_failure()
+        for server in self.servers:
+            server.close()
+        for process in reversed(self.processes):
+            self._stop(process)
+        if not failed:
+            shutil.rmtree(self.dir, ignore_errors=True)
+        if kind is None and self.failures:
+            raise AssertionError(f"{len(self.failures)} check(s) failed:\n" + "\n".join(self.failures))
+        return False
+
+    def _report_failure(self):
+        shot = os.path.join(self.dir, "failure.png")
+        try:
+            run("import", "-window", "root", shot, env=self.env)
+        except Exception as failure:  # noqa: BLE001 - the original error matters more
+            shot = f"(no screenshot: {failure})"
+        print(f"screenshot: {shot}\nprogram output: {self.stderr_path}", file=sys.stderr)
+        if self.app_process and self.app_process.poll() is not None:
+            print(f"the program had exited with status {self.app_process.returncode}", file=sys.stderr)
+
+    @staticmethod
+    def _stop(process):
+        if process.poll() is not None:
+            return
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+        except ProcessLookupError:
+            pass
+
+    # Accessibility tree
+
+    def app(self, timeout=DEFAULT_TIMEOUT):
+        """The program's accessible application, found by name."""
+        def find():
+            check(self.app_process.poll() is None, f"the program exited with status {self.app_process.returncode}")
+            desktop = pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                child = desktop.getChildAtIndex(index)
+                if child is not None and (child.name or "").lower() == "tarvelin":
+                    # Names, states and children change under us: read them live.
+                    child.set_cache_mask(0)
+                    return child
+            return None
+        if self._app is None:
+            self._app = wait_until(find, "the program on the accessibility bus", timeout)
+        return self._app
+
+    def windows(self):
+        app = self.app()
+        return [app.getChildAtIndex(i) for i in range(app.childCount)]
+
+    def main_window(self, timeout=DEFAULT_TIMEOUT):
+        return wait_until(lambda: next(w for w in self.windows() if w.name.startswith(MAIN_CAPTION)
+                                       and showing(w)), "the main window", timeout)
+
+    def mdi_area(self):
+        return self.find("layered pane", root=self.main_window())
+
+    def mdi_children(self):
+        """The main window's child windows, as frames inside its MDI area."""
+        area = self.mdi_area()
+        return [child for child in (area.getChildAtIndex(i) for i in range(area.childCount))
+                if child is not None and child.getRoleName() == "frame"]
+
+    def mdi_child(self, name, timeout=DEFAULT_TIMEOUT):
+        test = name if callable(name) else name.__eq__
+        return wait_until(lambda: next(c for c in self.mdi_children() if test(c.name)),
+                          f"the child window {'' if callable(name) else name}", timeout)
+
+    def wait_maximized(self, child, timeout=DEFAULT_TIMEOUT):
+        """Waits until child covers the MDI area, as a maximized child does."""
+        area = extents(self.mdi_area())
+        wait_until(lambda: close_to(extents(child), area, 4),
+                   f"the child window to fill the client area {area}", timeout)
+
+    def find(self, role, name=None, root=None, timeout=DEFAULT_TIMEOUT, where=None):
+        """Waits for a showing descendant of root (default: the whole program) with role and name.
+
+        role is the AT-SPI role name ("push button"); name is the exact name or
+        a test on it.
+        """
+        def matches(node):
+            if (role is not None and node.getRoleName() != role) or not showing(node):
+                return False
+            if name is not None and not (name(node.name) if callable(name) else node.name == name):
+                return False
+            return where is None or where(node)
+        label = f"{role or 'control'} {name!r}" if not callable(name) else role or "control"
+        return wait_until(lambda: first(root or self.app(), matches), f"a showing {label}", timeout)
+
+    def find_all(self, role, root=None, name=None):
+        return list(descendants(root or self.app(), lambda n: n.getRoleName() == role and showing(n)
+                                and (name is None or (name(n.name) if callable(name) else n.name == name))))
+
+    # Input
+
+    def xdotool(self, *args):
+        return run("xdotool", *map(str, args), env=self.env)
+
+    def click(self, target, button=1):
+        x, y = center(target) if not isinstance(target, tuple) else target
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", button)
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 30, text)
+
+    def menu(self, *path, root=None):
+        """Clicks the menu bar item path[0], then the items path[1:] in the menus that open."""
+        bar = self.find("menu bar", root=root or self.main_window())
+        self.click(self.find("menu item", name=path[0], root=bar))
+        for name in path[1:]:
+            self.click(self.find("menu item", name=name, where=in_open_menu))
+
+    def go_to(self, window, url):
+        """Types url into the "Dirección:" box of a browser window and presses Return."""
+        label = self.find("label", name="Dirección:", root=window)
+        box = self.find("text", root=labelled_control(label))
+        self.click(box)
+        wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the address box to take the focus")
+        self.key("ctrl+a")
+        wait_until(lambda: all_selected(box), "the address box's text to be selected")
+        self.type(url)
+        self.key("Return")
+
+    # X windows
+
+    def x_windows(self, name_pattern):
+        """Visible top-level X windows whose name matches the regular expression."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern],
+                                env=self.env, capture_output=True, text=True)
+        return result.stdout.split()
+
+    def x_mapped(self, window):
+        """True while window exists and is viewable."""
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True)
+        return info.returncode == 0 and "IsViewable" in info.stdout
+
+    def main_x_window(self):
+        return wait_until(lambda: self.x_windows("^" + re.escape(MAIN_CAPTION))[0], "the main window's X window")
+
+    def watch_mapped(self, window):
+        """Returns a MapWatch that records whether window was ever seen unmapped."""
+        return MapWatch(self, window)
+
+    def activate(self, window):
+        self.xdotool("windowactivate", "--sync", window)
+
+    def screenshot(self, path=None):
+        if path:
+            run("import", "-window", "root", path, env=self.env)
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                              check=True, capture_output=True).stdout
+        return Screenshot(data)
+
+
+class MapWatch(threading.Thread):
+    """Polls an X window's map state in the background until stopped.
+
+    Counts the looks at which it was unmapped, and at which it no longer
+    existed at all (a native window destroyed and made anew also flickers).
+    """
+
+    def __init__(self, session, window):
+        super().__init__(daemon=True)
+        self.session, self.window = session, window
+        self.samples = self.unmapped = self.destroyed = 0
+        self._stop_event = threading.Event()
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop_event.set()
+        self.join()
+        return False
+
+    def run(self):
+        while not self._stop_event.is_set():
+            info = subprocess.run(["xwininfo", "-id", self.window], env=self.session.env,
+                                  capture_output=True, text=True)
+            self.samples += 1
+            self.destroyed += info.returncode != 0
+            self.unmapped += info.returncode == 0 and "IsViewable" not in info.stdout
+            self._stop_event.wait(0.05)
+
+    def report(self):
+        return (f"X window {self.window}: unmapped at {self.unmapped}, destroyed at {self.destroyed} "
+                f"of {self.samples} looks")
+
+    def steady(self):
+        return self.samples > 0 and self.unmapped == 0 and self.destroyed == 0
+
+
+def _die_with_parent():
+    """Asks the kernel to kill the calling child process when the harness dies."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGKILL)
+
+
+# --- Accessible helpers ------------------------------------------------------
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def selected(node):
+    return node.getState().contains(pyatspi.STATE_SELECTED)
+
+
+def labelled_control(label):
+    """The control a label names (its buddy), through the accessibility relation."""
+    for relation in label.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR and relation.getNTargets():
+            return relation.getTarget(0)
+    raise AssertionError(f"the label {label.name!r} names no control")
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def has_size(node):
+    _, _, w, h = extents(node)
+    return w > 0 and h > 0
+
+
+def center(node):
+    x, y, w, h = extents(node)
+    return x + w // 2, y + h // 2
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def all_selected(node):
+    text = node.queryText()
+    return text.characterCount == 0 or (text.getNSelections() == 1
+                                        and text.getSelection(0) == (0, text.characterCount))
+
+
+def in_open_menu(node):
+    """True for an item of a popup menu that is on screen (hidden menus keep their items)."""
+    menu = node.parent
+    return menu is not None and menu.getRoleName() == "popup menu" and showing(menu) and has_size(menu)
+
+
+# Roles whose insides are web content or long lists: never searched.
+def _pruned(node):
+    return node.getRoleName() in ("document web", "document frame")
+
+
+def descendants(root, predicate):
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        if node is not root and predicate(node):
+            yield node
+        if node is root or not _pruned(node):
+            count = node.childCount
+            stack.extend(node.getChildAtIndex(i) for i in reversed(range(count)))
+
+
+def first(root, predicate):
+    return next(descendants(root, predicate), None)
+
+
+def inside(inner, outer, slack=2):
+    ix, iy, iw, ih = inner
+    ox, oy, ow, oh = outer
+    return (ix >= ox - slack and iy >= oy - slack
+            and ix + iw <= ox + ow + slack and iy + ih <= oy + oh + slack)
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    w = min(ax + aw, bx + bw) - max(ax, bx)
+    h = min(ay + ah, by + bh) - max(ay, by)
+    return max(w, 0) * max(h, 0)
+
+
+def close_to(a, b, slack):
+    return all(abs(p - q) <= slack for p, q in zip(a, b))
+
+
+def main(scenario):
+    """Runs scenario(executable) from the command line: exit status 0 on success."""
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: {sys.argv[0]} path/to/tarvelin")
+    # A terminated run still stops the processes it started (they live in sessions of their own).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    scenario(sys.argv[1])
+    print("passed")

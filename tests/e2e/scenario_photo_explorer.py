@@ -1,0 +1,54 @@
+"""The photo explorer opens on the folder named in its INI file, fills its grid
+with the folder's pictures, and scrolls the grid with the mouse wheel."""
+
+import os
+import subprocess
+
+from desktop import Session, check, extents, main, wait_until
+
+PICTURES = 180
+
+
+def make_pictures(folder):
+    """Writes PICTURES small pictures of different colours, half JPEG, half BMP."""
+    os.makedirs(folder)
+    for kind, offset in (("jpg", 0), ("bmp", 1)):
+        colours = [f"xc:rgb({(i * 37) % 256},{(i * 91) % 256},{(i * 53) % 256})"
+                   for i in range(offset, PICTURES, 2)]
+        subprocess.run(["convert", "-size", "120x90", *colours, "+adjoin",
+                        os.path.join(folder, f"{kind}-%03d.{kind}")], check=True)
+
+
+def scroll_value(bar):
+    return bar.queryValue().currentValue
+
+
+def scenario(executable):
+    with Session("photo-explorer", executable) as session:
+        folder = os.path.join(session.dir, "Imágenes de prueba")
+        make_pictures(folder)
+        with open(session.beside_program("tarvelin.ini"), "w", encoding="utf-8") as ini:
+            ini.write(f"[Main]\nLast Path={folder}\n")
+
+        session.start_program()
+        session.main_window()
+        session.menu("Extras", "FotoExplorador")
+        explorer = session.mdi_child(lambda name: name.startswith("Foto Explorador"))
+        session.find("label", root=explorer, name=lambda text: text.strip() == f"Imágenes: {PICTURES}")
+        thumbs = session.find_all("check box", root=explorer)
+        check(len(thumbs) >= 30, f"only {len(thumbs)} thumbnails are shown")
+        check(all(thumb.name for thumb in thumbs), "a thumbnail has no caption")
+
+        bar = session.find("scroll bar", root=explorer, where=lambda n: extents(n)[3] > 100)
+        grid = extents(bar.parent)
+        grid = (grid[0], grid[1], grid[2] - extents(bar)[2], grid[3])
+        before = session.screenshot()
+        start = scroll_value(bar)
+        session.click((grid[0] + grid[2] // 2, grid[1] + grid[3] // 2), button=5)
+        wait_until(lambda: scroll_value(bar) > start, "the grid's scroll bar to move down after a wheel turn")
+        wait_until(lambda: session.screenshot().changed_fraction(before, grid) > 0.05,
+                   "the grid's pixels to change after a wheel turn")
+
+
+if __name__ == "__main__":
+    main(scenario)
