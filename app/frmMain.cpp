@@ -452,10 +452,25 @@ QMdiSubWindow *frmMain::addChild(QWidget *form)
         sub->setNormalSize({formSize.width() + 2 * frame, formSize.height() + titleBar + frame});
         sub->resize(sub->sizeHint());
     }
+    addCloseKey(sub);
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
     emit childAdded(form);
     return sub;
+}
+
+void frmMain::addCloseKey(QMdiSubWindow *sub)
+{
+    // Ctrl+F4 closes a child window; Qt binds it only where the desktop's
+    // key scheme says so, and on an X11 desktop it does not.
+    const QKeySequence closeKey(Qt::CTRL | Qt::Key_F4);
+    if (QKeySequence::keyBindings(QKeySequence::Close).contains(closeKey))
+        return;
+    auto *close = new QAction(sub);
+    close->setShortcut(closeKey);
+    close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(close, &QAction::triggered, sub, &QWidget::close);
+    sub->addAction(close);
 }
 
 QWidget *frmMain::activeChild() const

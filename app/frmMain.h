@@ -90,6 +90,7 @@ private:
     void toggleBar(QAction *item, QWidget *bar);
     void placeToolbarLists();
     void activateForm(QWidget *form);
+    void addCloseKey(QMdiSubWindow *sub);
 
     QMdiArea *m_mdiArea = nullptr;
     QToolBar *m_tbToolBar = nullptr;
