@@ -14,6 +14,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/FontFamilies.h"
 #include "platform/Forms.h"
+#include "platform/PlacementBounds.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusBarPanels.h"
 #include "platform/Units.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -234,7 +236,7 @@ void frmMain::createMenus()
     connect(item("mnuWindowCascade"), &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
     connect(item("mnuWindowTileHorizontal"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
     connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
-    connect(item("mnuExtraWebBrowser"), &QAction::triggered, this, &frmWebBrowser::openNew);
+    connect(item("mnuExtraWebBrowser"), &QAction::triggered, this, [] { frmWebBrowser::openNew(); });
     connect(item("mnuExtraEditor"), &QAction::triggered, this, [] { frmEditor::showInstance(); });
     connect(item("mnuExtraThumbs"), &QAction::triggered, this, &ThumbsCommand::show);
 
@@ -363,11 +365,29 @@ void frmMain::restorePlacement()
     };
     m_placementTwips = {stored("MainLeft", 1000), stored("MainTop", 1000), stored("MainWidth", 6500),
                         stored("MainHeight", 6500)};
+    keepPlacementOnScreen();
     // Left and top place the frame, as they are stored.
     const QRect pixels = Units::rectToPixels(m_placementTwips.x(), m_placementTwips.y(), m_placementTwips.width(),
                                              m_placementTwips.height());
     resize(pixels.size());
     move(pixels.topLeft());
+}
+
+void frmMain::keepPlacementOnScreen()
+{
+    const QRect defaults(1000, 1000, 6500, 6500);
+    const auto pixels = [](const QRect &twips) {
+        return Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height());
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+    const PlacementBounds::Verdict verdict =
+        PlacementBounds::judge(pixels(m_placementTwips), pixels(defaults).size(), area);
+    if (!verdict.keepWidth)
+        m_placementTwips.setWidth(defaults.width());
+    if (!verdict.keepHeight)
+        m_placementTwips.setHeight(defaults.height());
+    if (!verdict.keepPosition)
+        m_placementTwips.moveTopLeft(defaults.topLeft());
 }
 
 void frmMain::savePlacement()

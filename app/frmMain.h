@@ -83,6 +83,7 @@ private:
     void fillFontList();
     void selectStartingFont();
     void restorePlacement();
+    void keepPlacementOnScreen();
     void savePlacement();
     void updateMenuBar();
     void updateWindowList();
