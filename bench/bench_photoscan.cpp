@@ -122,11 +122,28 @@ int main(int argc, char *argv[])
     if (!screenshots.isEmpty())
         form.grab().save(screenshots + QStringLiteral("/photo-explorer.png"));
 
+    // The window's answer time: the longest gap between ticks of a 10 ms
+    // timer while the scans run.
+    QTimer ticker;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    bool timingGaps = false;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (timingGaps)
+            longestGap = qMax(longestGap, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    ticker.start();
+
     QList<double> scans, floors, vipsRuns;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer clock;
         clock.start();
+        sinceTick.start();
+        timingGaps = true;
         form.toolbarButton(QStringLiteral("Refresh"))->trigger();
+        timingGaps = false;
         scans << clock.nsecsElapsed() / 1e9;
 
         if (!floorProgram.isEmpty()) {
@@ -146,6 +163,7 @@ int main(int argc, char *argv[])
     const double scan = median(scans);
     out << "files listed: " << listed << " thumbnails, " << jpegs.size() << " JPEGs\n";
     out << "scan:          " << scan << " s  (" << listed / scan << " files/s)\n";
+    out << "longest event-loop gap during the scans: " << longestGap << " ms\n";
     if (!floors.isEmpty()) {
         const double floor = median(floors);
         out << "jpegfloor -j2: " << floor << " s  (" << jpegs.size() / floor << " JPEGs/s)\n";

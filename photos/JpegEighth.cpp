@@ -1,10 +1,13 @@
 #include "photos/JpegEighth.h"
 
+#include <QDeadlineTimer>
+
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace JpegEighth {
 
@@ -21,14 +24,23 @@ struct ErrorManager
     std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
 }
 
-void quiet(j_common_ptr, int) {}
+// libjpeg goes on after data that ends early, at the end of the file or of a
+// scan, as if the rest were grey; a thumbnail of a half-read picture is no
+// thumbnail, so those warnings end the decode.
+void stopWhereDataEnds(j_common_ptr info, int level)
+{
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        leave(info);
+}
+
 void quietOutput(j_common_ptr) {}
 
 void prepare(jpeg_decompress_struct &info, ErrorManager &errors)
 {
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = leave;
-    errors.base.emit_message = quiet;
+    errors.base.emit_message = stopWhereDataEnds;
     errors.base.output_message = quietOutput;
     jpeg_create_decompress(&info);
 }
@@ -64,6 +76,25 @@ bool haveNeededScans(const jpeg_decompress_struct &info)
     return true;
 }
 
+// Reads scans until those the output needs have begun; false when the
+// budget runs out first.
+bool consumeNeededScans(jpeg_decompress_struct &info, const Budget &budget, const QDeadlineTimer &deadline)
+{
+    while (!haveNeededScans(info)) {
+        if (info.input_scan_number > budget.scans || deadline.hasExpired())
+            return false;
+        const int status = jpeg_consume_input(&info);
+        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED)
+            break;
+    }
+    return true;
+}
+
+bool fitsBudget(qint64 width, qint64 height, const Budget &budget)
+{
+    return width > 0 && height > 0 && width * height * 4 <= budget.memoryBytes;
+}
+
 } // namespace
 
 bool looksLikeJpeg(const QByteArray &data)
@@ -87,53 +118,62 @@ QSize fullSize(const QByteArray &data)
     return size;
 }
 
-QImage decode(const QByteArray &data)
+Decoded decodeScaled(const QByteArray &data, int divisor, const Budget &budget)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
+    const QDeadlineTimer deadline(budget.milliseconds);
     // Allocated before the jump point so that its address stays valid after one.
-    const auto image = std::make_unique<QImage>();
-    prepare(info, errors);
-    if (setjmp(errors.jump)) {
+    const auto result = std::make_unique<Decoded>();
+    const auto refuse = [&] {
         jpeg_destroy_decompress(&info);
-        return QImage();
-    }
+        return Decoded{QImage(), true};
+    };
+    prepare(info, errors);
+    if (setjmp(errors.jump))
+        return refuse();
+    // Beyond this libjpeg has no backing store and fails instead of allocating.
+    info.mem->max_memory_to_use = budget.memoryBytes;
     setSource(info, data);
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
-        return QImage();
+        return Decoded();
     }
     info.scale_num = 1;
-    info.scale_denom = 8;
+    info.scale_denom = static_cast<unsigned int>(divisor);
     info.out_color_space = JCS_EXT_BGRX;
     info.dct_method = JDCT_IFAST;
     info.do_fancy_upsampling = FALSE;
     info.buffered_image = info.progressive_mode;
     // Smoothing would guess the missing detail and blur the block means.
     info.do_block_smoothing = FALSE;
+    jpeg_calc_output_dimensions(&info);
+    if (!fitsBudget(info.output_width, info.output_height, budget))
+        return refuse();
     jpeg_start_decompress(&info);
-    *image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
-    if (image->isNull()) {
-        jpeg_destroy_decompress(&info);
-        return QImage();
-    }
+    result->image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (result->image.isNull())
+        return refuse();
     if (info.buffered_image) {
-        while (!haveNeededScans(info)) {
-            const int status = jpeg_consume_input(&info);
-            if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED)
-                break;
-        }
+        if (!consumeNeededScans(info, budget, deadline))
+            return refuse();
         jpeg_start_output(&info, info.input_scan_number);
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image->scanLine(int(info.output_scanline));
+        if (deadline.hasExpired())
+            return refuse();
+        JSAMPROW row = result->image.scanLine(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
     }
-    if (info.buffered_image)
-        jpeg_finish_output(&info);
+    // Finishing the output would read on into scans that are not needed.
     jpeg_destroy_decompress(&info);
-    return *image;
+    return *result;
+}
+
+QImage decode(const QByteArray &data)
+{
+    return decodeScaled(data, 8).image;
 }
 
 } // namespace JpegEighth

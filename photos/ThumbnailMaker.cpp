@@ -2,25 +2,24 @@
 
 #include "photos/AreaAverage.h"
 #include "photos/JpegEighth.h"
+#include "photos/PictureFile.h"
 #include "photos/ThumbnailGeometry.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 
 namespace {
 
-// The smallest decode the reader's own scaling can give cheaply (JPEG scales
-// by 1/2, 1/4 or 1/8 while decoding) that still covers the target size. The
-// size is rounded down so that the reader picks that very divisor.
-QSize reducedDecodeSize(QSize full, QSize target)
+// The largest of the divisors a JPEG decode can scale by on the way (1/2,
+// 1/4, 1/8) that still leaves at least the target size.
+int decodeDivisor(QSize full, QSize target)
 {
     for (int divisor : {8, 4, 2}) {
-        const QSize reduced(full.width() / divisor, full.height() / divisor);
-        if (reduced.width() >= target.width() && reduced.height() >= target.height())
-            return reduced;
+        if (full.width() / divisor >= target.width() && full.height() / divisor >= target.height())
+            return divisor;
     }
-    return full;
+    return 1;
 }
 
 bool plausibleSize(QSize size)
@@ -28,6 +27,38 @@ bool plausibleSize(QSize size)
     return size.width() > 0 && size.height() > 0
            && qint64(size.width()) * size.height() <= ThumbnailMaker::MaxPixels;
 }
+
+// Four bytes a pixel: what a decoder that cannot scale holds at the end.
+bool fitsDecodeBudget(QSize decoded)
+{
+    return qint64(decoded.width()) * decoded.height() * 4 <= ThumbnailMaker::MaxDecodeBytes;
+}
+
+JpegEighth::Budget jpegBudget()
+{
+    JpegEighth::Budget budget;
+    budget.memoryBytes = long(ThumbnailMaker::MaxDecodeBytes);
+    return budget;
+}
+
+// A reader over bytes already read: it never opens the file itself, and
+// decides the format from the content alone, never from the name.
+class BytesReader
+{
+public:
+    explicit BytesReader(const QByteArray &data)
+    {
+        m_buffer.setData(data);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_buffer);
+        m_reader.setDecideFormatFromContent(true);
+    }
+    QImageReader *operator->() { return &m_reader; }
+
+private:
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
 
 } // namespace
 
@@ -43,73 +74,93 @@ bool ThumbnailMaker::loadsAsIcon(const QString &fileName)
     return lower.contains(QLatin1String(".ico")) || lower.contains(QLatin1String(".cur"));
 }
 
-std::optional<QImage> ThumbnailMaker::fromFile(const QString &path, bool asIcon) const
+std::optional<QImage> ThumbnailMaker::fromFile(const QString &path, bool asIcon, Decoder *usedDecoder) const
 {
-    return asIcon ? loadIcon(path) : loadPicture(path);
+    Decoder used = asIcon ? Decoder::Icon : Decoder::None;
+    std::optional<QImage> thumbnail;
+    if (const std::optional<QByteArray> data = PictureFile::read(path, MaxDecodeBytes))
+        thumbnail = asIcon ? loadIcon(*data) : loadPicture(*data, &used);
+    if (usedDecoder)
+        *usedDecoder = thumbnail ? used : Decoder::None;
+    return thumbnail;
 }
 
-std::optional<QImage> ThumbnailMaker::loadJpegAtEighth(const QString &path) const
+std::optional<QImage> ThumbnailMaker::decodeJpeg(const QByteArray &data, QSize full, QSize target)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !JpegEighth::looksLikeJpeg(file.peek(3)))
+    if (!plausibleSize(full))
         return std::nullopt;
-    const QByteArray data = file.readAll();
+    const JpegEighth::Decoded decoded = JpegEighth::decodeScaled(data, decodeDivisor(full, target), jpegBudget());
+    if (decoded.refused)
+        return std::nullopt;
+    return decoded.image;
+}
+
+std::optional<QImage> ThumbnailMaker::loadPicture(const QByteArray &data, Decoder *usedDecoder) const
+{
+    *usedDecoder = Decoder::ImageReader;
+    if (!JpegEighth::looksLikeJpeg(data))
+        return readPicture(data);
     const QSize full = JpegEighth::fullSize(data);
-    if (!full.isValid() || !plausibleSize(full))
+    const std::optional<QImage> picture = decodeJpeg(data, full, ThumbnailGeometry::imageRect(full).size());
+    if (!picture)
         return std::nullopt;
-    const QRect place = ThumbnailGeometry::imageRect(full);
-    if (full.width() / 8 < place.width() || full.height() / 8 < place.height())
-        return std::nullopt;
-    const QImage picture = JpegEighth::decode(data);
-    if (picture.isNull())
-        return std::nullopt;
-    return render(picture, full);
+    if (picture->isNull())
+        return readPicture(data);
+    *usedDecoder = Decoder::ScaledJpeg;
+    return render(*picture, full);
 }
 
-std::optional<QImage> ThumbnailMaker::loadPicture(const QString &path) const
+std::optional<QImage> ThumbnailMaker::readPicture(const QByteArray &data) const
 {
-    if (auto thumbnail = loadJpegAtEighth(path))
-        return thumbnail;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize full = reader.size();
+    BytesReader reader(data);
+    const QSize full = reader->size();
     if (full.isValid() && !plausibleSize(full))
         return std::nullopt;
     const QRect place = ThumbnailGeometry::imageRect(full);
-    if (full.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize) && place.isValid()) {
-        const QSize reduced = reducedDecodeSize(full, place.size());
-        if (reduced != full) {
-            reader.setScaledSize(reduced);
+    QSize decodeSize = full;
+    if (full.isValid() && reader->supportsOption(QImageIOHandler::ScaledSize) && place.isValid()) {
+        const int divisor = decodeDivisor(full, place.size());
+        if (divisor > 1) {
+            decodeSize = QSize(full.width() / divisor, full.height() / divisor);
+            reader->setScaledSize(decodeSize);
             // The fast decoder path: the area averaging after it evens out
             // the difference at thumbnail size.
-            reader.setQuality(FastDecodeQuality);
+            reader->setQuality(FastDecodeQuality);
         }
     }
+    if (full.isValid() && !fitsDecodeBudget(decodeSize))
+        return std::nullopt;
     QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
+    if (!reader->read(&picture) || picture.isNull())
         return std::nullopt;
     return render(picture, full.isValid() ? full : picture.size());
 }
 
-std::optional<QImage> ThumbnailMaker::loadIcon(const QString &path) const
+std::optional<QImage> ThumbnailMaker::loadIcon(const QByteArray &data) const
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize first = reader.size();
-    if (first.isValid() && !plausibleSize(first))
+    if (JpegEighth::looksLikeJpeg(data)) {
+        const std::optional<QImage> picture = decodeJpeg(data, JpegEighth::fullSize(data), IconSize);
+        if (!picture)
+            return std::nullopt;
+        if (!picture->isNull())
+            return render(AreaAverage::scaled(*picture, IconSize), IconSize);
+    }
+    BytesReader reader(data);
+    const QSize first = reader->size();
+    if (first.isValid() && (!plausibleSize(first) || !fitsDecodeBudget(first)))
         return std::nullopt;
 
     // An icon file holds several sizes: take the one nearest the wanted size.
-    const QByteArray format = reader.format();
+    const QByteArray format = reader->format();
     const bool iconFile = format == "ico" || format == "cur";
-    const int count = iconFile ? qMax(1, reader.imageCount()) : 1;
+    const int count = iconFile ? qMax(1, reader->imageCount()) : 1;
     const auto distance = [](const QImage &image) {
         return qAbs(image.width() - IconSize.width()) + qAbs(image.height() - IconSize.height());
     };
     QImage best;
     for (int i = 0; i < count; ++i) {
         QImage candidate;
-        if ((i > 0 && !reader.jumpToImage(i)) || !reader.read(&candidate) || candidate.isNull())
+        if ((i > 0 && !reader->jumpToImage(i)) || !reader->read(&candidate) || candidate.isNull())
             break;
         if (best.isNull() || distance(candidate) < distance(best))
             best = candidate;

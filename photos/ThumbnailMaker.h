@@ -15,28 +15,38 @@ class ThumbnailMaker
 public:
     // Icons and cursors arrive at the large shell-icon size.
     static constexpr QSize IconSize{32, 32};
-    // Pictures whose full size would need more than this are refused.
+    // Pictures whose header claims more than this are refused.
     static constexpr int MaxPixels = 64 * 1024 * 1024;
+    // What one decode may hold: the file's bytes, and the picture where the
+    // decoder cannot scale while decoding (four bytes a pixel).
+    static constexpr qint64 MaxDecodeBytes = 96 * 1024 * 1024;
     // Below 50 the JPEG reader uses its fast inverse DCT and plain upsampling.
     static constexpr int FastDecodeQuality = 40;
+
+    // Which decoder made a thumbnail.
+    enum class Decoder { None, ScaledJpeg, ImageReader, Icon };
 
     ThumbnailMaker(const QColor &back, const QColor &fore);
 
     // Names that contain ".ico" or ".cur" anywhere load the icon way.
     static bool loadsAsIcon(const QString &fileName);
 
-    // The thumbnail of the file, or nothing when it does not load as a picture.
-    std::optional<QImage> fromFile(const QString &path, bool asIcon) const;
+    // The thumbnail of the file, or nothing when it does not load as a picture
+    // within its budget or is no plain file. usedDecoder, when given, tells
+    // which decoder made it.
+    std::optional<QImage> fromFile(const QString &path, bool asIcon, Decoder *usedDecoder = nullptr) const;
 
     // The thumbnail of a picture whose full size is pictureSize; picture may
     // be a reduced decode of it.
     QImage render(const QImage &picture, QSize pictureSize) const;
 
 private:
-    std::optional<QImage> loadIcon(const QString &path) const;
-    std::optional<QImage> loadPicture(const QString &path) const;
-    // Large JPEGs: straight at one eighth of their size.
-    std::optional<QImage> loadJpegAtEighth(const QString &path) const;
+    std::optional<QImage> loadIcon(const QByteArray &data) const;
+    std::optional<QImage> loadPicture(const QByteArray &data, Decoder *usedDecoder) const;
+    // A JPEG of the given full size decoded at the smallest size libjpeg can
+    // give that still covers target; a null image for a JPEG left to others.
+    static std::optional<QImage> decodeJpeg(const QByteArray &data, QSize full, QSize target);
+    std::optional<QImage> readPicture(const QByteArray &data) const;
 
     QColor m_back;
     QColor m_fore;

@@ -7,6 +7,7 @@
 #include "platform/ShellOpen.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -102,11 +103,22 @@ bool ThumbsPresenter::loadThumbnails()
         }
     };
 
+    // The window goes on answering while a picture decodes: its end arrives
+    // as an event, and the wait runs every event until then.
+    const auto waitForDecode = [&](const QFuture<std::optional<QImage>> &decode) {
+        QFutureWatcher<std::optional<QImage>> watcher;
+        watcher.setFuture(decode);
+        while (!decode.isFinished() && !superseded())
+            m_view->waitForEvents();
+    };
+
     int made = 0;
     decodeAhead();
     for (int j = 0; j < count; ++j) {
         m_view->showProgress(progressPercent(j, count), names.at(j));
         m_view->yieldToEvents();
+        if (!superseded())
+            waitForDecode(ahead.front());
         if (superseded()) {
             if (*alive)
                 m_decoders.clear();

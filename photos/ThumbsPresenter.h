@@ -12,7 +12,8 @@ class ThumbsView;
 // The photo explorer without its widgets: choosing the folder, the scan that
 // makes one thumbnail button per picture, selection and opening. Pictures are
 // decoded ahead on worker threads, at most one per core, while the buttons
-// are still made in file order and the progress display moves once per file.
+// are still made in file order and the progress display moves once per file;
+// the window never waits on a decode, it runs its events until one ends.
 class ThumbsPresenter
 {
 public:

@@ -23,6 +23,9 @@ public:
     virtual void clearGrid() = 0;
     // Lets pending events run; user commands may run nested here.
     virtual void yieldToEvents() = 0;
+    // Waits for the next event and runs what has arrived; user commands may
+    // run nested here.
+    virtual void waitForEvents() = 0;
 
     virtual void initProgress() = 0;
     virtual void showProgress(int percent, const QString &text) = 0;

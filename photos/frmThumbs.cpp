@@ -5,6 +5,7 @@
 #include "photos/ThumbnailGeometry.h"
 #include "photos/WindowPlacement.h"
 #include "photos/basThumbs.h"
+#include "platform/PlacementBounds.h"
 #include "platform/ProgramEnd.h"
 #include "platform/UnsavedChanges.h"
 #include "platform/Units.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -250,10 +252,22 @@ void frmThumbs::restorePlacement()
     // geometry then would leave it flagged maximized at its normal size.
     if (window->isMaximized())
         window->showNormal();
-    const QRect twips = WindowPlacement::parse(position, twipsOf(window->geometry()));
-    window->setGeometry(Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height()));
+    const QRect current = window->geometry();
+    const QRect twips = WindowPlacement::parse(position, twipsOf(current));
+    window->setGeometry(usablePlacement(Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height()), current));
     if (WindowPlacement::readMaximized(basThumbs::ReadIni(section, QLatin1String(MaximizedKey), QStringLiteral("False"))))
         window->showMaximized();
+}
+
+QRect frmThumbs::usablePlacement(const QRect &stored, const QRect &current)
+{
+    // A stored size or place the window cannot be shown at gives way to its own.
+    QWidget *window = frame();
+    const QRect area = window->parentWidget() ? window->parentWidget()->rect() : window->screen()->availableGeometry();
+    const PlacementBounds::Verdict verdict = PlacementBounds::judge(stored, current.size(), area);
+    return QRect(verdict.keepPosition ? stored.topLeft() : current.topLeft(),
+                 QSize(verdict.keepWidth ? stored.width() : current.width(),
+                       verdict.keepHeight ? stored.height() : current.height()));
 }
 
 void frmThumbs::savePlacement()
@@ -406,6 +420,11 @@ void frmThumbs::clearGrid()
 void frmThumbs::yieldToEvents()
 {
     QCoreApplication::processEvents();
+}
+
+void frmThumbs::waitForEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void frmThumbs::initProgress()

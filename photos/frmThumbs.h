@@ -62,6 +62,7 @@ private:
     QWidget *frame();
     QMdiSubWindow *subWindow() const;
     void restorePlacement();
+    QRect usablePlacement(const QRect &stored, const QRect &current);
     void savePlacement();
     void onActivated();
     void runToolbarCommand(const QString &key);
@@ -77,6 +78,7 @@ private:
     void setFileList(const QString &folder, const QStringList &names) override;
     void clearGrid() override;
     void yieldToEvents() override;
+    void waitForEvents() override;
     void initProgress() override;
     void showProgress(int percent, const QString &text) override;
     void hideProgress() override;

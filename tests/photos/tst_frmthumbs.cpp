@@ -72,6 +72,8 @@ private slots:
     void placementRestoredAndSaved();
     void maximizedRemembered();
     void storedPlaceOverMaximizedDocument();
+    void unusableStoredPlacementGivesWay_data();
+    void unusableStoredPlacementGivesWay();
     void exitClosesAndEnds();
     void exitAsksAboutUnsavedDocuments_data();
     void exitAsksAboutUnsavedDocuments();
@@ -481,6 +483,34 @@ void tst_frmThumbs::storedPlaceOverMaximizedDocument()
     auto *sub = qobject_cast<QMdiSubWindow *>(m_form->parentWidget());
     QVERIFY(!sub->isMaximized());
     QCOMPARE(sub->geometry(), QRect(100, 50, 400, 420));
+}
+
+void tst_frmThumbs::unusableStoredPlacementGivesWay_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("storedSizeKept");
+    QTest::newRow("huge") << "1500, 750, 99999999, 99999999" << false;
+    QTest::newRow("negative size") << "1500, 750, -6000, -6300" << false;
+    QTest::newRow("far up and left") << "-100000000, -100000000, 6000, 6300" << true;
+    QTest::newRow("far to the right") << "300000, 750, 6000, 6300" << true;
+}
+
+void tst_frmThumbs::unusableStoredPlacementGivesWay()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, storedSizeKept);
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"), stored);
+    QVERIFY(openExplorer());
+    auto *sub = qobject_cast<QMdiSubWindow *>(m_form->parentWidget());
+    const QRect area = m_main->mdiArea()->viewport()->rect();
+    const QRect place = sub->geometry();
+    // On the client area, title bar within reach, and of a size it can show.
+    QVERIFY2(place.right() >= 50 && place.left() <= area.width() - 50 && place.top() >= 0
+                 && place.top() < area.height(),
+             qPrintable(QStringLiteral("%1,%2").arg(place.x()).arg(place.y())));
+    QVERIFY(place.width() >= 100 && place.width() <= 2 * area.width());
+    QVERIFY(place.height() >= 50 && place.height() <= 2 * area.height());
+    QCOMPARE(place.size() == QSize(400, 420), storedSizeKept);
 }
 
 void tst_frmThumbs::exitClosesAndEnds()

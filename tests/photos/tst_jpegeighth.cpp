@@ -1,5 +1,6 @@
 #include "photos/AreaAverage.h"
 #include "photos/JpegEighth.h"
+#include "photos/HostilePictures.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -67,6 +68,8 @@ private slots:
     void progressiveNeedsOnlyItsFirstScans();
     void badData_data();
     void badData();
+    void budgets_data();
+    void budgets();
 };
 
 void tst_JpegEighth::matchesFullDecode_data()
@@ -133,6 +136,52 @@ void tst_JpegEighth::badData()
         QCOMPARE(image.size(), QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
     if (!JpegEighth::looksLikeJpeg(data))
         QVERIFY(image.isNull());
+}
+
+void tst_JpegEighth::budgets_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("divisor");
+    QTest::addColumn<int>("memoryMB");
+    QTest::addColumn<int>("scans");
+    QTest::addColumn<int>("milliseconds");
+    QTest::addColumn<bool>("refused");
+    const QByteArray progressive = encode(scene(QSize(1600, 1200)), true);
+    const QByteArray baseline = encode(scene(QSize(1600, 1200)), false);
+    QTest::newRow("progressive within budget") << progressive << 8 << 96 << 100 << 3000 << false;
+    QTest::newRow("progressive over memory") << progressive << 8 << 2 << 100 << 3000 << true;
+    QTest::newRow("full size within scans") << progressive << 1 << 96 << 100 << 3000 << false;
+    QTest::newRow("full size over scans") << progressive << 1 << 96 << 2 << 3000 << true;
+    QTest::newRow("full size output over memory") << baseline << 1 << 4 << 100 << 3000 << true;
+    QTest::newRow("baseline out of time") << baseline << 8 << 96 << 100 << 0 << true;
+    QTest::newRow("progressive out of time") << progressive << 8 << 96 << 100 << 0 << true;
+    QTest::newRow("baseline ends early") << baseline.left(baseline.size() / 2) << 8 << 96 << 100 << 3000 << true;
+    QTest::newRow("progressive ends in first scan") << HostilePictures::progressiveCutInFirstScan(QSize(1600, 1200)) << 8 << 96 << 100
+                                                    << 3000 << true;
+    QTest::newRow("baseline bomb") << HostilePictures::jpegClaiming(QSize(8192, 8192), false) << 8 << 96 << 100 << 3000 << true;
+    QTest::newRow("progressive bomb") << HostilePictures::jpegClaiming(QSize(8192, 8192), true) << 8 << 96 << 100 << 3000 << true;
+}
+
+void tst_JpegEighth::budgets()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, divisor);
+    QFETCH(int, memoryMB);
+    QFETCH(int, scans);
+    QFETCH(int, milliseconds);
+    QFETCH(bool, refused);
+    JpegEighth::Budget budget;
+    budget.memoryBytes = long(memoryMB) * 1024 * 1024;
+    budget.scans = scans;
+    budget.milliseconds = milliseconds;
+    const JpegEighth::Decoded decoded = JpegEighth::decodeScaled(data, divisor, budget);
+    QCOMPARE(decoded.refused, refused);
+    QCOMPARE(decoded.image.isNull(), refused);
+    if (!refused) {
+        const QSize full = JpegEighth::fullSize(data);
+        QCOMPARE(decoded.image.size(),
+                 QSize((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor));
+    }
 }
 
 QTEST_MAIN(tst_JpegEighth)

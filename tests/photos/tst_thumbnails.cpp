@@ -2,6 +2,7 @@
 #include "photos/CaptionRule.h"
 #include "photos/ThumbnailGeometry.h"
 #include "photos/ThumbnailMaker.h"
+#include "photos/HostilePictures.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -54,6 +55,8 @@ private slots:
     void loadsFiles_data();
     void loadsFiles();
     void refusesHugeDimensions();
+    void refusesHostileFiles_data();
+    void refusesHostileFiles();
     void captionRule_data();
     void captionRule();
     void captionWithFontMetrics();
@@ -203,19 +206,29 @@ void tst_Thumbnails::iconNames()
 
 void tst_Thumbnails::loadsFiles_data()
 {
+    using Decoder = ThumbnailMaker::Decoder;
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("asIcon");
     QTest::addColumn<QRect>("place");
+    QTest::addColumn<Decoder>("decoder");
     QTest::newRow("jpeg reduced decode") << "a.jpg" << QByteArray("JPEG") << QSize(640, 480) << false
-                                         << QRect(1, 9, 62, 46);
+                                         << QRect(1, 9, 62, 46) << Decoder::ScaledJpeg;
     QTest::newRow("large jpeg") << "big.jpg" << QByteArray("JPEG") << QSize(2000, 1500) << false
-                                << QRect(1, 9, 62, 46);
-    QTest::newRow("bmp") << "b.bmp" << QByteArray("BMP") << QSize(300, 100) << false << QRect(1, 21, 62, 21);
-    QTest::newRow("icon at 32") << "c.ico" << QByteArray("ICO") << QSize(16, 16) << true << QRect(16, 16, 32, 32);
+                                << QRect(1, 9, 62, 46) << Decoder::ScaledJpeg;
+    QTest::newRow("jpeg at half") << "half.jpg" << QByteArray("JPEG") << QSize(160, 120) << false
+                                  << QRect(1, 9, 62, 46) << Decoder::ScaledJpeg;
+    QTest::newRow("jpeg named bmp") << "photo.bmp" << QByteArray("JPEG") << QSize(640, 480) << false
+                                    << QRect(1, 9, 62, 46) << Decoder::ScaledJpeg;
+    QTest::newRow("bmp") << "b.bmp" << QByteArray("BMP") << QSize(300, 100) << false << QRect(1, 21, 62, 21)
+                         << Decoder::ImageReader;
+    QTest::newRow("png named jpg") << "p.jpg" << QByteArray("PNG") << QSize(300, 100) << false
+                                   << QRect(1, 21, 62, 21) << Decoder::ImageReader;
+    QTest::newRow("icon at 32") << "c.ico" << QByteArray("ICO") << QSize(16, 16) << true << QRect(16, 16, 32, 32)
+                                << Decoder::Icon;
     QTest::newRow("bmp by the icon way") << "holiday.icons.bmp" << QByteArray("BMP") << QSize(200, 100) << true
-                                         << QRect(16, 16, 32, 32);
+                                         << QRect(16, 16, 32, 32) << Decoder::Icon;
 }
 
 void tst_Thumbnails::loadsFiles()
@@ -225,13 +238,16 @@ void tst_Thumbnails::loadsFiles()
     QFETCH(QSize, size);
     QFETCH(bool, asIcon);
     QFETCH(QRect, place);
+    QFETCH(ThumbnailMaker::Decoder, decoder);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     QVERIFY(solid(size, QColor(0, 128, 255)).save(path, format.constData()));
 
     const ThumbnailMaker maker(Back, Fore);
-    const std::optional<QImage> thumbnail = maker.fromFile(path, asIcon);
+    ThumbnailMaker::Decoder used = ThumbnailMaker::Decoder::None;
+    const std::optional<QImage> thumbnail = maker.fromFile(path, asIcon, &used);
     QVERIFY(thumbnail.has_value());
+    QCOMPARE(used, decoder);
     QCOMPARE(markedArea(*thumbnail), place.adjusted(-1, -1, 1, 1));
     const QColor centre = thumbnail->pixelColor(place.center());
     QVERIFY2(qAbs(centre.red() - 0) <= 6 && qAbs(centre.green() - 128) <= 6 && qAbs(centre.blue() - 255) <= 6,
@@ -272,6 +288,47 @@ void tst_Thumbnails::refusesHugeDimensions()
     text.close();
     QVERIFY(!maker.fromFile(text.fileName(), false).has_value());
     QVERIFY(!maker.fromFile(dir.filePath("missing.bmp"), false).has_value());
+}
+
+void tst_Thumbnails::refusesHostileFiles_data()
+{
+    using namespace HostilePictures;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("special");
+    const int none = -1;
+    QTest::newRow("baseline jpeg claiming 8192 x 8192") << "bomb.jpg" << jpegClaiming({8192, 8192}, false) << none;
+    QTest::newRow("progressive jpeg claiming 8192 x 8192") << "pbomb.jpg" << jpegClaiming({8192, 8192}, true) << none;
+    QTest::newRow("jpeg claiming 60000 x 60000") << "wide.jpg" << jpegClaiming({60000, 60000}, false) << none;
+    QTest::newRow("progressive ends in first scan") << "cut.jpg" << progressiveCutInFirstScan({1200, 900}) << none;
+    QTest::newRow("small progressive ends in first scan") << "smallcut.jpg" << progressiveCutInFirstScan({200, 150})
+                                                          << none;
+    QTest::newRow("png claiming 30000 x 30000") << "huge.bmp" << pngClaiming({30000, 30000}) << none;
+    QTest::newRow("png over the decode budget") << "big.gif" << pngClaiming({8000, 8000}) << none;
+    QTest::newRow("fifo") << "x.jpg" << QByteArray() << int(Special::Fifo);
+    QTest::newRow("link to /dev/zero") << "z.jpg" << QByteArray() << int(Special::LinkToZero);
+    QTest::newRow("folder") << "d.jpg" << QByteArray() << int(Special::Folder);
+    QTest::newRow("sparse file over the budget") << "s.jpg" << QByteArray() << int(Special::Sparse);
+}
+
+void tst_Thumbnails::refusesHostileFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, special);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (special < 0)
+        QVERIFY(HostilePictures::writeFile(path, bytes));
+    else
+        QVERIFY(HostilePictures::makeSpecial(path, HostilePictures::Special(special),
+                                             ThumbnailMaker::MaxDecodeBytes + 1));
+    const ThumbnailMaker maker(Back, Fore);
+    for (bool asIcon : {false, true}) {
+        ThumbnailMaker::Decoder used = ThumbnailMaker::Decoder::ScaledJpeg;
+        QVERIFY(!maker.fromFile(path, asIcon, &used).has_value());
+        QCOMPARE(used, ThumbnailMaker::Decoder::None);
+    }
 }
 
 void tst_Thumbnails::captionRule_data()

@@ -53,6 +53,7 @@ public:
             once();
         }
     }
+    void waitForEvents() override { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
     void initProgress() override { log << "init"; }
     void showProgress(int percent, const QString &text) override
     {
