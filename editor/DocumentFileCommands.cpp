@@ -49,8 +49,9 @@ bool DocumentFileCommands::load(frmDocument *document, const QString &path, QWid
         return true;
     }
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
-                    QString::fromUtf8(OpenFailedMessage) + QDir::toNativeSeparators(path), QMessageBox::Ok,
-                    messageParent);
+                    QString::fromUtf8(OpenFailedMessage) + QDir::toNativeSeparators(path) + u'\n'
+                        + document->rtfText()->fileError(),
+                    QMessageBox::Ok, messageParent);
     box.exec();
     return false;
 }
@@ -136,8 +137,11 @@ std::optional<QString> DocumentFileCommands::askForFileName(const char *title)
 
 bool DocumentFileCommands::writeAs(frmDocument *document, const QString &path)
 {
+    // A failed save leaves the document named as it was.
+    if (!write(document, path, saveAsFormat(path, document->rtfText()->fileFormat())))
+        return false;
     document->setWindowTitle(path);
-    return write(document, path, saveAsFormat(path, document->rtfText()->fileFormat()));
+    return true;
 }
 
 bool DocumentFileCommands::write(frmDocument *document, const QString &path, RichTextBox::FileFormat format)
@@ -147,7 +151,8 @@ bool DocumentFileCommands::write(frmDocument *document, const QString &path, Ric
         return true;
     // Saving goes through a temporary file, so whatever was at path is still there.
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
-                    QString::fromUtf8(SaveFailedMessage) + QDir::toNativeSeparators(path), QMessageBox::Ok, m_main);
+                    QString::fromUtf8(SaveFailedMessage) + QDir::toNativeSeparators(path) + u'\n' + text->fileError(),
+                    QMessageBox::Ok, m_main);
     box.exec();
     return false;
 }

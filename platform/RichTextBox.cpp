@@ -400,10 +400,9 @@ void RichTextBox::replaceContent(const QByteArray &data)
 bool RichTextBox::loadFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    m_fileError = file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    if (!m_fileError.isEmpty())
         return false;
     m_fileFormat = RtfReader::isRtf(data) ? RtfFormat : TextFormat;
     m_plainTextFile = m_fileFormat == TextFormat ? PlainTextFile::detect(data) : PlainTextFile();
@@ -433,13 +432,11 @@ bool RichTextBox::saveFile(const QString &path, int format)
 bool RichTextBox::writeFile(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    m_fileError = written ? QString() : file.errorString();
+    if (!written)
         file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return written;
 }
 
 QString RichTextBox::textRtf() const

@@ -85,6 +85,8 @@ public:
     bool saveFile(const QString &path, int format = RtfFormat);
     // The format of the file last loaded or saved; RTF before any.
     FileFormat fileFormat() const { return m_fileFormat; }
+    // Why the last load or save failed, as the system said it.
+    QString fileError() const { return m_fileError; }
     // Writes the plain text the way the text file last loaded was written
     // (its encoding, byte order mark and line ends), UTF-8 when none was.
     bool savePlainText(const QString &path);
@@ -106,9 +108,10 @@ protected:
 private:
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
     void replaceContent(const QByteArray &data);
-    static bool writeFile(const QString &path, const QByteArray &data);
+    bool writeFile(const QString &path, const QByteArray &data);
 
     int m_rightMarginTwips = 0;
     FileFormat m_fileFormat = RtfFormat;
     PlainTextFile m_plainTextFile;
+    QString m_fileError;
 };

@@ -167,7 +167,11 @@ void tst_FileOpening::opensAsTheMenusWould()
     MessageRecorder recorder;
     ArgumentOpener::open(m_main, arguments, m_files.path());
     QCOMPARE(this->children(), children);
-    QCOMPARE(recorder.texts(), messages);
+    // Each message opens with the expected text; a document's adds the system's reason.
+    const QStringList texts = recorder.texts();
+    QCOMPARE(texts.size(), messages.size());
+    for (int i = 0; i < texts.size(); ++i)
+        QVERIFY2(texts.at(i).startsWith(messages.at(i)), qPrintable(texts.at(i)));
     for (const MessageRecorder::Message &message : recorder.messages()) {
         if (message.text.startsWith(QString::fromUtf8(ArgumentOpener::NotFoundMessage))) {
             QCOMPARE(message.title, QStringLiteral("Tarvelin"));

@@ -360,7 +360,9 @@ void tst_DocumentFiles::openFailureIsReported()
     trigger("mnuFileOpen");
 
     QCOMPARE(script.titles, (QStringList{"Abrir", "Tarvelin"}));
-    QCOMPARE(message, QStringLiteral("No se pudo abrir el documento:\n") + vanishing);
+    // The path, then the system's reason.
+    const QString opening = QStringLiteral("No se pudo abrir el documento:\n") + vanishing + u'\n';
+    QVERIFY2(message.startsWith(opening) && message.size() > opening.size(), qPrintable(message));
     QCOMPARE(document()->windowTitle(), QStringLiteral("Documento 1"));
     QCOMPARE(text()->text(), QStringLiteral("Texto original"));
 }
@@ -411,7 +413,8 @@ void tst_DocumentFiles::failedSaveShowsMessageAndKeepsFile()
 
     QCOMPARE(save.titles, QStringList{"Tarvelin"});
     QCOMPARE(icon, QMessageBox::Warning);
-    QCOMPARE(message, QString::fromUtf8(DocumentFileCommands::SaveFailedMessage) + target);
+    const QString start = QStringLiteral("No se pudo guardar el documento en:\n") + target + u'\n';
+    QVERIFY2(message.startsWith(start) && message.size() > start.size(), qPrintable(message));
     QCOMPARE(document()->windowTitle(), target);
     if (!folderMissing) {
         QCOMPARE(fileContent(target), old);
