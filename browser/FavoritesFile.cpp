@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace FavoritesFile {
 
 namespace {
@@ -119,14 +121,11 @@ void sortStrings(QStringList &entries)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
-        qsizetype smallest = i;
-        for (qsizetype k = i + 1; k < entries.size(); ++k) {
-            if (collator.compare(entries.at(k), entries.at(smallest)) < 0)
-                smallest = k;
-        }
-        entries.swapItemsAt(i, smallest);
-    }
+    // n log n comparisons, so a long list adds an entry without a pause.
+    // Sort keys would be cheaper still, but on this platform they ignore the
+    // case setting.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
 }
 
 } // namespace FavoritesFile
