@@ -50,7 +50,19 @@ bool programFolderWritable()
 {
     const QString folder = programFolder();
     const WritableCheck &check = writableCheck();
-    return check ? check(folder) : isFolderWritable(folder);
+    if (check)
+        return check(folder);
+    return !isSystemFolder(folder) && isFolderWritable(folder);
+}
+
+bool isSystemFolder(const QString &folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    for (const QLatin1String root : {QLatin1String("/usr"), QLatin1String("/opt")}) {
+        if (clean == root || clean.startsWith(root + u'/'))
+            return true;
+    }
+    return false;
 }
 
 QString resolveBesideProgram(const QString &fileName, const QString &programFolder, bool programFolderWritable,

@@ -40,6 +40,9 @@ QString resolveBesideProgram(const QString &fileName, const QString &programFold
 // creating a temporary file there actually works (a read-only mount stops
 // even root, whose permission bits are never checked).
 bool isFolderWritable(const QString &folder);
+// /usr, /usr/local, /opt and what lies below them: where an installed program
+// lives, shared by every user, so its data never goes there, even for root.
+bool isSystemFolder(const QString &folder);
 
 // Tests point the program folder elsewhere (empty restores the executable's
 // folder) and replace the writability check (nullptr restores the real one).

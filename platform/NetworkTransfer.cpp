@@ -1,6 +1,7 @@
 #include "platform/NetworkTransfer.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,6 +31,11 @@ std::optional<QString> NetworkTransfer::openUrl(const QString &address)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"file")) {
         m_errorText = QStringLiteral("Unsupported address: %1").arg(address);
+        return std::nullopt;
+    }
+    // A device or pipe would be read without end (/dev/zero) or block the wait.
+    if (scheme == u"file" && !QFileInfo(url.toLocalFile()).isFile()) {
+        m_errorText = QStringLiteral("Not a file: %1").arg(url.toLocalFile());
         return std::nullopt;
     }
 

@@ -101,6 +101,8 @@ private slots:
     void followsWritabilityOfOverriddenFolder_data();
     void followsWritabilityOfOverriddenFolder();
     void folderWritability();
+    void systemFolders_data();
+    void systemFolders();
     void readOnlyProgramFolderEndToEnd();
     void joinedKeepsRootSeparator_data();
     void joinedKeepsRootSeparator();
@@ -112,6 +114,28 @@ private:
     std::unique_ptr<QTemporaryDir> m_dataHome;
     QByteArray m_previousDataHome;
 };
+
+void tst_AppPaths::systemFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("/usr/bin") << "/usr/bin" << true;
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin" << true;
+    QTest::newRow("/opt/tarvelin/bin") << "/opt/tarvelin/bin" << true;
+    QTest::newRow("/usr itself") << "/usr" << true;
+    QTest::newRow("trailing separator") << "/opt/" << true;
+    QTest::newRow("look-alike name") << "/usrx/bin" << false;
+    QTest::newRow("optional in a home") << "/home/ana/opt/bin" << false;
+    QTest::newRow("build folder") << "/home/ana/tarvelin/build" << false;
+    QTest::newRow("root") << "/" << false;
+}
+
+void tst_AppPaths::systemFolders()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, system);
+    QCOMPARE(AppPaths::isSystemFolder(folder), system);
+}
 
 void tst_AppPaths::initTestCase()
 {

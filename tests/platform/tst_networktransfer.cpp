@@ -75,6 +75,8 @@ void tst_NetworkTransfer::failsWithoutBody_data()
     QTest::newRow("script address") << QStringLiteral("javascript:alert(1)") << NetworkTransfer::DefaultSizeLimit;
     QTest::newRow("ftp address") << QStringLiteral("ftp://127.0.0.1/") << NetworkTransfer::DefaultSizeLimit;
     QTest::newRow("empty address") << QString() << NetworkTransfer::DefaultSizeLimit;
+    QTest::newRow("endless device") << QStringLiteral("file:///dev/zero") << NetworkTransfer::DefaultSizeLimit;
+    QTest::newRow("folder") << QStringLiteral("file:///tmp") << NetworkTransfer::DefaultSizeLimit;
 }
 
 void tst_NetworkTransfer::failsWithoutBody()
