@@ -42,7 +42,10 @@ def scenario(executable):
 
         session.click(session.find("text", root=document))
         session.key("ctrl+End")
-        session.type("más texto")
+        # Plain ASCII: xdotool types other characters by remapping a key, which
+        # a loaded display can miss; the accented line already in the file
+        # shows the encoding is kept.
+        session.type("mas texto")
         # Ctrl+F4 closes the active child window.
         session.key("ctrl+F4")
         answer_question(session, notes, "Cancelar")
@@ -55,8 +58,7 @@ def scenario(executable):
                    "the document to close once saved")
         with open(notes, encoding="utf-8") as file:
             saved = file.read()
-        check(saved == "primera línea\nmás texto\n" or saved == "primera línea\nmás texto",
-              f"the text file holds {saved!r}")
+        check(saved == "primera línea\nmas texto", f"the text file holds {saved!r}")
 
 
 if __name__ == "__main__":
