@@ -229,7 +229,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
     connectMenus();
 }
 
-frmWebBrowser *frmWebBrowser::openNew()
+frmWebBrowser *frmWebBrowser::openNew(Start start)
 {
     auto *browser = new frmWebBrowser;
     QMdiSubWindow *sub = MainForm->addChild(browser);
@@ -239,7 +239,7 @@ frmWebBrowser *frmWebBrowser::openNew()
     if (!sub->isMaximized())
         sub->setGeometry(Units::rectToPixels(3060, 3630, 11880, 6315));
     sub->showMaximized();
-    browser->load();
+    browser->load(start);
     return browser;
 }
 
@@ -260,6 +260,9 @@ void frmWebBrowser::createControls()
     Forms::place(m_ctlWebBrowser, BrowserLeft, BrowserTop, 5400, 3060);
     connect(m_ctlWebBrowser, &WebBrowserControl::navigateComplete2, this, &frmWebBrowser::onNavigateComplete);
     connect(m_ctlWebBrowser, &WebBrowserControl::downloadComplete, this, &frmWebBrowser::onDownloadComplete);
+    connect(m_ctlWebBrowser, &WebBrowserControl::statusTextChange, this, &frmWebBrowser::showCaption);
+    connect(m_ctlWebBrowser, &WebBrowserControl::progressChange, this, &frmWebBrowser::showDownloadProgress);
+    m_ctlWebBrowser->setWindowOpener([] { return openNew(Start::Blank)->ctlWebBrowser(); });
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -450,7 +453,7 @@ void frmWebBrowser::connectMenus()
     connect(item("mnuLinksRestoreWebBrowser"), &QAction::triggered, this, &frmWebBrowser::restoreBrowserView);
 }
 
-void frmWebBrowser::load()
+void frmWebBrowser::load(Start start)
 {
     item("mnuOptionsToolbar")->setChecked(true);
     QFile favourites(m_favoritesPath);
@@ -464,7 +467,12 @@ void frmWebBrowser::load()
     showLinksBar(true);
     enableBrowserCommands(true);
     readRecentUrls();
-    item("mnuGoHome")->trigger();
+    if (start == Start::Home) {
+        item("mnuGoHome")->trigger();
+        return;
+    }
+    m_timer1->start();
+    m_tbrProgress->setValue(ProgressWorking);
 }
 
 void frmWebBrowser::layoutBars()
@@ -630,7 +638,7 @@ void frmWebBrowser::stopCommand()
     m_tbrProgress->setValue(0);
     m_timer1->stop();
     m_ctlWebBrowser->stop();
-    setWindowTitle(m_ctlWebBrowser->locationName());
+    showCaption();
 }
 
 void frmWebBrowser::addressCommand()
@@ -660,7 +668,7 @@ void frmWebBrowser::goToAddress(const QString &address)
 
 void frmWebBrowser::onNavigateComplete()
 {
-    setWindowTitle(m_ctlWebBrowser->locationName());
+    showCaption();
     const QString location = m_ctlWebBrowser->locationUrl();
     const int found = m_cboAddress->findText(location, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (found >= 0)
@@ -672,7 +680,7 @@ void frmWebBrowser::onNavigateComplete()
 
 void frmWebBrowser::onDownloadComplete()
 {
-    setWindowTitle(m_ctlWebBrowser->locationName());
+    showCaption();
 }
 
 void frmWebBrowser::onTimer()
@@ -681,8 +689,26 @@ void frmWebBrowser::onTimer()
         setWindowTitle(QLatin1String(BusyCaption));
         return;
     }
-    setWindowTitle(m_ctlWebBrowser->locationName());
-    m_tbrProgress->setValue(0);
+    showCaption();
+    if (m_ctlWebBrowser->statusText().isEmpty())
+        m_tbrProgress->setValue(0);
+}
+
+WebBrowserControl *frmWebBrowser::ctlWebBrowser() const
+{
+    return m_ctlWebBrowser;
+}
+
+void frmWebBrowser::showCaption()
+{
+    // A running download names itself in the caption until it ends.
+    const QString status = m_ctlWebBrowser->statusText();
+    setWindowTitle(status.isEmpty() ? m_ctlWebBrowser->locationName() : status);
+}
+
+void frmWebBrowser::showDownloadProgress(qint64 received, qint64 total)
+{
+    m_tbrProgress->setValue(total > 0 ? int(received * 100 / total) : 0);
 }
 
 void frmWebBrowser::enableBrowserCommands(bool enabled)

@@ -15,6 +15,7 @@ class QProgressBar;
 class QTimer;
 class QToolBar;
 class RichTextBox;
+class WebBrowserControl;
 class WebEngineBrowser;
 
 // The full web browser: a page view with toolbar, address bar, links or
@@ -34,13 +35,17 @@ public:
     // The number a failed print reports.
     static constexpr int PrinterErrorNumber = 482;
 
+    // Where a new window starts: the home page, or nothing, for a window
+    // whose page another browser window hands over.
+    enum class Start { Home, Blank };
+
     explicit frmWebBrowser(QWidget *parent = nullptr);
 
     // Opens a new browser window in the main window and sends it home.
-    static frmWebBrowser *openNew();
+    static frmWebBrowser *openNew(Start start = Start::Home);
 
     // The steps run once the window is shown.
-    void load();
+    void load(Start start = Start::Home);
 
     void dispatch(const QString &key);
     void goToAddress(const QString &address);
@@ -53,6 +58,7 @@ public:
     QString favoritesPath() const { return m_favoritesPath; }
     bool lastAddressWasNew() const { return m_lastAddressWasNew; }
     bool isSourceView() const;
+    WebBrowserControl *ctlWebBrowser() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -78,6 +84,8 @@ private:
     void onNavigateComplete();
     void onDownloadComplete();
     void onTimer();
+    void showCaption();
+    void showDownloadProgress(qint64 received, qint64 total);
     void stopCommand();
     void toggleToolbar();
     void showLinksBar(bool show);

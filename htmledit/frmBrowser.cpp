@@ -1,6 +1,7 @@
 #include "htmledit/frmBrowser.h"
 
 #include "app/frmMain.h"
+#include "browser/frmWebBrowser.h"
 #include "platform/Accessibility.h"
 #include "platform/Forms.h"
 #include "platform/MailClient.h"
@@ -73,6 +74,9 @@ frmBrowser::frmBrowser(WebBrowserControl *view, QWidget *parent)
     Forms::place(m_brwWebBrowser, ViewLeft, ViewTop, 5393, 3734);
     connect(m_brwWebBrowser, &WebBrowserControl::downloadComplete, this, &frmBrowser::showPageTitle);
     connect(m_brwWebBrowser, &WebBrowserControl::navigateComplete2, this, &frmBrowser::navigateComplete);
+    connect(m_brwWebBrowser, &WebBrowserControl::statusTextChange, this, &frmBrowser::showPageTitle);
+    // A page's new window opens as a full browser window.
+    m_brwWebBrowser->setWindowOpener([] { return frmWebBrowser::openNew(frmWebBrowser::Start::Blank)->ctlWebBrowser(); });
 }
 
 frmBrowser *frmBrowser::showInstance()
@@ -220,7 +224,9 @@ void frmBrowser::timerTick()
 
 void frmBrowser::showPageTitle()
 {
-    setWindowTitle(m_brwWebBrowser->locationName());
+    // A running download names itself in the caption until it ends.
+    const QString status = m_brwWebBrowser->statusText();
+    setWindowTitle(status.isEmpty() ? m_brwWebBrowser->locationName() : status);
 }
 
 void frmBrowser::navigateComplete()

@@ -1,15 +1,25 @@
 #include "platform/WebEngineBrowser.h"
 
+#include "platform/LoginDialog.h"
 #include "platform/SettingsStore.h"
+#include "platform/WebDownload.h"
+#include "platform/WebPageAnswers.h"
 
+#include <QAuthenticator>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPointer>
 #include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <memory>
@@ -63,6 +73,41 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent)
         m_busy = true;
     });
     connect(m_view, &QWebEngineView::loadFinished, this, &WebEngineBrowser::onLoadFinished);
+    configurePage();
+}
+
+void WebEngineBrowser::configurePage()
+{
+    QWebEngineSettings *settings = m_view->settings();
+    // Pop-ups only where the user asked for them with a click or a key.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+
+    QWebEnginePage *page = m_view->page();
+    connect(page, &QWebEnginePage::newWindowRequested, this, &WebEngineBrowser::onNewWindow);
+    connect(page, &QWebEnginePage::authenticationRequired, this, &WebEngineBrowser::onAuthentication);
+    connect(page, &QWebEnginePage::proxyAuthenticationRequired, this, &WebEngineBrowser::onProxyAuthentication);
+    connect(page, &QWebEnginePage::certificateError, this, &WebEngineBrowser::onCertificateError);
+    connect(page, &QWebEnginePage::featurePermissionRequested, this, &WebEngineBrowser::onPermission);
+    watchDownloads(page->profile());
+}
+
+void WebEngineBrowser::watchDownloads(QWebEngineProfile *profile)
+{
+    // Downloads are announced by the profile, which all views share.
+    static const char watched[] = "tarvelinDownloadsWatched";
+    if (profile->property(watched).toBool())
+        return;
+    profile->setProperty(watched, true);
+    connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest *request) {
+        const QWebEngineView *view = QWebEngineView::forPage(request->page());
+        auto *owner = view ? qobject_cast<WebEngineBrowser *>(view->parentWidget()) : nullptr;
+        if (owner)
+            owner->saveDownload(request);
+        else
+            request->cancel();
+    });
 }
 
 void WebEngineBrowser::prepareHostWindow(QWidget *window)
@@ -140,6 +185,11 @@ void WebEngineBrowser::stop()
 {
     m_view->stop();
     m_busy = false;
+    const auto downloads = m_downloads;
+    for (const QPointer<WebDownload> &download : downloads) {
+        if (download)
+            download->cancel();
+    }
 }
 
 bool WebEngineBrowser::busy() const
@@ -155,6 +205,15 @@ QString WebEngineBrowser::locationName() const
 QString WebEngineBrowser::locationUrl() const
 {
     return m_view->url().toString();
+}
+
+QString WebEngineBrowser::statusText() const
+{
+    for (const QPointer<WebDownload> &download : m_downloads) {
+        if (download)
+            return download->statusText();
+    }
+    return QString();
 }
 
 std::optional<QString> WebEngineBrowser::bodyInnerHtml()
@@ -174,8 +233,16 @@ QStringList WebEngineBrowser::links()
     return result;
 }
 
-void WebEngineBrowser::onLoadFinished()
+void WebEngineBrowser::onLoadFinished(bool ok)
 {
+    if (!ok && !m_untrustedSite.isEmpty()) {
+        const QString page = WebPageAnswers::certificateErrorPage(m_untrustedSite, m_certificateProblem);
+        const QUrl site = m_untrustedSite;
+        m_untrustedSite.clear();
+        m_view->setHtml(page, site);
+        return;
+    }
+    m_untrustedSite.clear();
     m_busy = false;
     emit navigateComplete2(locationUrl());
     emit downloadComplete();
@@ -224,4 +291,88 @@ QVariant WebEngineBrowser::evaluate(const QString &script)
         pending->loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     return pending->answered ? pending->answer : QVariant();
+}
+
+void WebEngineBrowser::onNewWindow(QWebEngineNewWindowRequest &request)
+{
+    auto *opened = qobject_cast<WebEngineBrowser *>(openWindow());
+    if (!opened)
+        return;
+    opened->m_busy = true;
+    request.openIn(opened->m_view->page());
+}
+
+void WebEngineBrowser::onAuthentication(const QUrl &url, QAuthenticator *authenticator)
+{
+    askForLogin(WebPageAnswers::loginPrompt(url, authenticator->realm()), authenticator);
+}
+
+void WebEngineBrowser::onProxyAuthentication(const QUrl &, QAuthenticator *authenticator, const QString &proxyHost)
+{
+    askForLogin(WebPageAnswers::proxyLoginPrompt(proxyHost, authenticator->realm()), authenticator);
+}
+
+void WebEngineBrowser::askForLogin(const QString &prompt, QAuthenticator *authenticator)
+{
+    LoginDialog dialog(prompt, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        // An empty authenticator is the engine's sign for "cancelled".
+        *authenticator = QAuthenticator();
+        return;
+    }
+    authenticator->setUser(dialog.userName());
+    authenticator->setPassword(dialog.password());
+}
+
+void WebEngineBrowser::onCertificateError(const QWebEngineCertificateError &error)
+{
+    QWebEngineCertificateError refused = error;
+    refused.rejectCertificate();
+    m_untrustedSite = error.url();
+    m_certificateProblem = error.description();
+}
+
+void WebEngineBrowser::onPermission(const QUrl &origin, QWebEnginePage::Feature feature)
+{
+    QPointer<QWebEnginePage> page = m_view->page();
+    bool granted = false;
+    if (!WebPageAnswers::featureDescription(feature).isEmpty()) {
+        QMessageBox question(QMessageBox::Question, QLatin1String(WebPageAnswers::PermissionTitle),
+                             WebPageAnswers::permissionQuestion(origin, feature),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        question.setDefaultButton(QMessageBox::No);
+        question.setEscapeButton(QMessageBox::No);
+        granted = question.exec() == QMessageBox::Yes;
+    }
+    if (page)
+        page->setFeaturePermission(origin, feature,
+                                   granted ? QWebEnginePage::PermissionGrantedByUser
+                                           : QWebEnginePage::PermissionDeniedByUser);
+}
+
+void WebEngineBrowser::saveDownload(QWebEngineDownloadRequest *request)
+{
+    WebDownload *download = WebDownload::start(request, this);
+    if (!download)
+        return;
+    m_downloads.append(download);
+    connect(download, &WebDownload::progress, this, &WebEngineBrowser::reportDownloads);
+    connect(download, &WebDownload::finished, this, [this, download] {
+        m_downloads.removeAll(download);
+        reportDownloads();
+    });
+    reportDownloads();
+}
+
+void WebEngineBrowser::reportDownloads()
+{
+    m_downloads.removeAll(nullptr);
+    qint64 received = 0;
+    qint64 total = 0;
+    for (const QPointer<WebDownload> &download : std::as_const(m_downloads)) {
+        received += download->receivedBytes();
+        total += download->totalBytes();
+    }
+    emit progressChange(received, total);
+    emit statusTextChange(statusText());
 }

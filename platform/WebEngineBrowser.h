@@ -2,9 +2,18 @@
 
 #include "platform/WebBrowserControl.h"
 
+#include <QList>
+#include <QPointer>
 #include <QUrl>
+#include <QWebEnginePage>
 
+class QAuthenticator;
+class QWebEngineCertificateError;
+class QWebEngineDownloadRequest;
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
 class QWebEngineView;
+class WebDownload;
 
 // The page view over Qt WebEngine. The first instance starts the WebEngine
 // processes, so nothing creates one before a browser window opens.
@@ -12,6 +21,11 @@ class QWebEngineView;
 // navigateComplete2 comes once for the page when it has loaded and then once
 // for every frame inside it; downloadComplete follows the page's own
 // navigateComplete2, also when the load failed or was stopped.
+//
+// What a page asks of its browser is answered here, for every window that
+// holds one: new windows go to the window opener, files to a save dialog,
+// logins and permissions to the user; a site with an untrusted certificate
+// is replaced by a page that says why.
 class WebEngineBrowser : public WebBrowserControl
 {
     Q_OBJECT
@@ -39,6 +53,7 @@ public:
     bool busy() const override;
     QString locationName() const override;
     QString locationUrl() const override;
+    QString statusText() const override;
 
     std::optional<QString> bodyInnerHtml() override;
     QStringList links() override;
@@ -61,7 +76,17 @@ public:
 
 private:
     void load(const QUrl &url);
-    void onLoadFinished();
+    void configurePage();
+    void onLoadFinished(bool ok);
+    void onNewWindow(QWebEngineNewWindowRequest &request);
+    void onAuthentication(const QUrl &url, QAuthenticator *authenticator);
+    void onProxyAuthentication(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
+    void askForLogin(const QString &prompt, QAuthenticator *authenticator);
+    void onCertificateError(const QWebEngineCertificateError &error);
+    void onPermission(const QUrl &origin, QWebEnginePage::Feature feature);
+    static void watchDownloads(QWebEngineProfile *profile);
+    void saveDownload(QWebEngineDownloadRequest *request);
+    void reportDownloads();
     void reportFrames(quint64 load);
     // Runs a script on the current document and waits for its answer while
     // the window keeps painting; an invalid value on timeout.
@@ -73,4 +98,8 @@ private:
     // Set when a navigation is asked for: the engine reports its load as
     // started only later, and a caption timer must not see "idle" meanwhile.
     bool m_busy = false;
+    QList<QPointer<WebDownload>> m_downloads;
+    // The site whose certificate failed during the current load, and why.
+    QUrl m_untrustedSite;
+    QString m_certificateProblem;
 };

@@ -8,7 +8,7 @@ packages=(
     qt6-image-formats-plugins libjpeg62-turbo-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth
-    poppler-utils
+    poppler-utils openssl
     desktop-file-utils appstream
     python3 python3-pyatspi python3-xlib at-spi2-core dbus dbus-daemon dbus-bin openbox xdotool imagemagick x11-utils
     fontconfig qt6-translations-l10n

@@ -36,6 +36,46 @@ void LocalHttpServer::addSilentPath(const QString &path)
     m_silent.insert(path);
 }
 
+void LocalHttpServer::addDownload(const QString &path, const QByteArray &body, const QString &fileName,
+                                  qsizetype stallAfter)
+{
+    Page page{"application/octet-stream", body};
+    page.headers = "Content-Disposition: attachment; filename=\"" + fileName.toUtf8() + "\"\r\n";
+    page.stallAfter = stallAfter;
+    m_pages.insert(path, page);
+}
+
+void LocalHttpServer::addProtectedPage(const QString &path, const QByteArray &body, const QString &realm,
+                                       const QString &user, const QString &password)
+{
+    Page page{"text/html; charset=utf-8", body};
+    page.authorization = "Basic " + (user + u':' + password).toUtf8().toBase64();
+    page.realm = realm.toUtf8();
+    m_pages.insert(path, page);
+}
+
+QByteArray LocalHttpServer::headerValue(const QByteArray &request, const QByteArray &name)
+{
+    const QList<QByteArray> lines = request.left(request.indexOf("\r\n\r\n")).split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+QByteArray LocalHttpServer::response(const QByteArray &status, const QByteArray &contentType,
+                                     const QByteArray &headers, const QByteArray &body)
+{
+    QByteArray answer = "HTTP/1.0 " + status + "\r\n";
+    answer += "Content-Type: " + contentType + "\r\n";
+    answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    answer += headers;
+    answer += "Connection: close\r\n\r\n";
+    return answer + body;
+}
+
 void LocalHttpServer::serve(QTcpSocket *socket)
 {
     QByteArray request = socket->property("request").toByteArray() + socket->readAll();
@@ -52,13 +92,23 @@ void LocalHttpServer::serve(QTcpSocket *socket)
         return;
 
     const auto page = m_pages.constFind(path);
-    const bool found = page != m_pages.constEnd();
-    const QByteArray body = found ? page->body : QByteArray("<html><body>Not found</body></html>");
-    QByteArray answer = found ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n";
-    answer += "Content-Type: " + (found ? page->contentType : QByteArray("text/html")) + "\r\n";
-    answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    answer += "Connection: close\r\n\r\n";
-    answer += body;
+    if (page == m_pages.constEnd()) {
+        socket->write(response("404 Not Found", "text/html", {}, "<html><body>Not found</body></html>"));
+        socket->disconnectFromHost();
+        return;
+    }
+    if (!page->authorization.isEmpty() && headerValue(request, "Authorization") != page->authorization) {
+        socket->write(response("401 Unauthorized", "text/html", "WWW-Authenticate: Basic realm=\"" + page->realm + "\"\r\n",
+                               "<html><body>Unauthorized</body></html>"));
+        socket->disconnectFromHost();
+        return;
+    }
+    const QByteArray answer = response("200 OK", page->contentType, page->headers, page->body);
+    if (page->stallAfter >= 0) {
+        // The rest never comes: the connection stays open until the client gives up.
+        socket->write(answer.left(answer.size() - page->body.size() + page->stallAfter));
+        return;
+    }
     socket->write(answer);
     socket->disconnectFromHost();
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+
+// The words and file names with which the browser answers what a page asks
+// of it. Plain functions, so that they can be checked without a page.
+namespace WebPageAnswers {
+
+inline constexpr auto PermissionTitle = "Permiso";
+inline constexpr auto LoginTitle = "Identificación";
+inline constexpr auto DownloadTitle = "Descarga";
+inline constexpr auto CertificateTitle = "Error de certificado";
+
+// A site as people read it: scheme, host and port, nothing of the path.
+QString siteName(const QUrl &url);
+
+// What a feature lets a site do, as the end of "pide permiso para ..."; empty
+// for a feature the browser never grants.
+QString featureDescription(QWebEnginePage::Feature feature);
+QString permissionQuestion(const QUrl &origin, QWebEnginePage::Feature feature);
+
+QString loginPrompt(const QUrl &site, const QString &realm);
+QString proxyLoginPrompt(const QString &proxyHost, const QString &realm);
+
+// The page shown instead of a site whose certificate is not trusted.
+QString certificateErrorPage(const QUrl &url, const QString &problem);
+
+QString downloadProgressText(const QString &fileName, qint64 received, qint64 total);
+QString downloadFailedText(const QString &fileName, const QString &reason);
+
+// A name the server suggests, cut down to a plain file name: no folders,
+// never empty, never a hidden file.
+QString safeFileName(const QString &suggested);
+
+// Where a download is written until it is complete: a hidden file beside
+// the final one, so that the final name only ever holds a whole file.
+QString partialPath(const QString &finalPath);
+
+// The user's download folder: XDG_DOWNLOAD_DIR when set, else the desktop's.
+QString downloadFolder();
+
+} // namespace WebPageAnswers
