@@ -4,6 +4,7 @@
 #include "platform/WebDownload.h"
 #include "support/EventWait.h"
 #include "support/LocalHttpServer.h"
+#include "support/NewWindowPages.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 
@@ -21,25 +22,8 @@
 #include <QWebEngineView>
 
 using TestSupport::LocalHttpServer;
+namespace NewWindowPages = TestSupport::NewWindowPages;
 using TestSupport::waitUntil;
-
-namespace {
-
-// Each page says when it has the keyboard by the title "Lista": a key sent
-// before the page shows its first frame would be lost.
-#define READY_SCRIPT                                                                                                   \
-    "function ready() { requestAnimationFrame(function () { requestAnimationFrame("                                    \
-    "function () { document.title = 'Lista'; }); }); }"                                                                \
-    "window.onfocus = ready; if (document.hasFocus()) ready();"
-
-const char LinkPage[] = "<html><head><title>Enlace</title></head><body>"
-                        "<a id=\"go\" href=\"/target\" target=\"_blank\">nueva</a>"
-                        "<script>document.getElementById('go').focus();" READY_SCRIPT "</script></body></html>";
-const char ScriptPage[] = "<html><head><title>Guion</title></head><body><p>Una tecla abre la ventana.</p><script>"
-                          "window.onkeydown = function () { document.title = 'Tecla ' + (window.open('/target') !== null); };"
-                          READY_SCRIPT "</script></body></html>";
-
-} // namespace
 
 // What a browser window does when its page asks for a new window or sends a file.
 class tst_WebBrowserRequests : public QObject
@@ -68,8 +52,8 @@ private:
 void tst_WebBrowserRequests::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.addPage(QStringLiteral("/link"), LinkPage);
-    m_server.addPage(QStringLiteral("/script"), ScriptPage);
+    m_server.addPage(QStringLiteral("/link"), NewWindowPages::Link);
+    m_server.addPage(QStringLiteral("/script"), NewWindowPages::Script);
     m_server.addPage(QStringLiteral("/target"), "<html><head><title>Destino</title></head><body>d</body></html>");
     QByteArray large(4000000, 'x');
     m_server.addDownload(QStringLiteral("/grande"), large, QStringLiteral("grande.bin"), 200000);

@@ -540,6 +540,23 @@ class Session:
         self.type(url)
         self.key("Return")
 
+    def check_address_box(self, window, server, busy_caption):
+        """Types a local page into window's address box and checks it loads with
+        its title as caption; then a slow page, whose loading shows busy_caption.
+
+        server must serve index.html ("Página local de prueba") and the slow
+        slow.html ("Página lenta").
+        """
+        self.go_to(window, server.url("index.html"))
+        server.wait_for_request("index.html")
+        wait_until(lambda: window.name == "Página local de prueba", "the page title as the window's caption")
+
+        self.go_to(window, server.url("slow.html"))
+        self.expect(lambda: wait_until(lambda: window.name == busy_caption, f"the caption {busy_caption!r}",
+                                       interval=0.05), "the busy caption shows while a page loads")
+        server.wait_for_request("slow.html")
+        wait_until(lambda: window.name == "Página lenta", "the slow page's title as the caption")
+
     # X windows
 
     def x_windows(self, name_pattern):

@@ -2,7 +2,7 @@
 window, loads an address typed into "Dirección:" from a local server, and shows
 "Conectando..." in its caption while a slow page loads."""
 
-from desktop import Session, check, main, wait_until
+from desktop import Session, check, main
 
 BUSY_CAPTION = "Conectando..."
 
@@ -28,16 +28,7 @@ def scenario(executable):
         session.main_window()
         browser = open_browser(session)
 
-        session.go_to(browser, server.url("index.html"))
-        server.wait_for_request("index.html")
-        wait_until(lambda: browser.name == "Página local de prueba", "the page title as the browser's caption")
-
-        session.go_to(browser, server.url("slow.html"))
-        session.expect(lambda: wait_until(lambda: browser.name == BUSY_CAPTION, f"the caption {BUSY_CAPTION!r}",
-                                          interval=0.05), "the busy caption shows while a page loads")
-        server.wait_for_request("slow.html")
-        wait_until(lambda: browser.name == "Página lenta", "the slow page's title as the caption")
-
+        session.check_address_box(browser, server, BUSY_CAPTION)
 
 if __name__ == "__main__":
     main(scenario)

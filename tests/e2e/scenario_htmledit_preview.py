@@ -1,9 +1,7 @@
 """The HTML editor's "Vista" shows its page in the preview browser, whose
 address box loads pages from a local server and says "Working..." meanwhile."""
 
-import os
-
-from desktop import Session, check, main, wait_until
+from desktop import Session, check, main
 
 WORKING_CAPTION = "Working..."
 
@@ -22,15 +20,7 @@ def scenario(executable):
         with open(session.beside_program("preview.html"), encoding="utf-8", errors="replace") as page:
             check("<TITLE>Web Page</TITLE>" in page.read(), "preview.html does not hold the editor's page")
 
-        session.go_to(preview, server.url("index.html"))
-        server.wait_for_request("index.html")
-        wait_until(lambda: preview.name == "Página local de prueba", "the page title as the preview's caption")
-
-        session.go_to(preview, server.url("slow.html"))
-        session.expect(lambda: wait_until(lambda: preview.name == WORKING_CAPTION, f"the caption {WORKING_CAPTION!r}",
-                                          interval=0.05), "the busy caption shows while a page loads")
-        server.wait_for_request("slow.html")
-        wait_until(lambda: preview.name == "Página lenta", "the slow page's title as the caption")
+        session.check_address_box(preview, server, WORKING_CAPTION)
 
 if __name__ == "__main__":
     main(scenario)

@@ -4,6 +4,7 @@
 #include "platform/WebPageAnswers.h"
 #include "support/EventWait.h"
 #include "support/LocalHttpServer.h"
+#include "support/NewWindowPages.h"
 #include "support/ModalScript.h"
 #include "support/SelfSignedServer.h"
 #include "support/TestSupport.h"
@@ -24,23 +25,11 @@
 #include <QWebEngineView>
 
 using TestSupport::LocalHttpServer;
+namespace NewWindowPages = TestSupport::NewWindowPages;
 using TestSupport::waitUntil;
 
 namespace {
 
-// Each page says when it has the keyboard by the title "Lista": a key sent
-// before the page shows its first frame would be lost.
-#define READY_SCRIPT                                                                                                   \
-    "function ready() { requestAnimationFrame(function () { requestAnimationFrame("                                    \
-    "function () { document.title = 'Lista'; }); }); }"                                                                \
-    "window.onfocus = ready; if (document.hasFocus()) ready();"
-
-const QByteArray LinkPage = "<html><head><title>Enlace</title></head><body>"
-                            "<a id=\"go\" href=\"/target\" target=\"_blank\">nueva</a>"
-                            "<script>document.getElementById('go').focus();" READY_SCRIPT "</script></body></html>";
-const QByteArray ScriptPage = "<html><head><title>Guion</title></head><body><p>Una tecla abre la ventana.</p><script>"
-                              "window.onkeydown = function () { document.title = 'Tecla ' + (window.open('/target') !== null); };"
-                              READY_SCRIPT "</script></body></html>";
 const QByteArray PopupPage = "<html><head><title>Sin pedir</title></head><body><script>"
                              "document.title = 'abierta: ' + (window.open('/target') !== null)"
                              "</script></body></html>";
@@ -109,8 +98,8 @@ private:
 void tst_WebPageRequests::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.addPage(QStringLiteral("/link"), LinkPage);
-    m_server.addPage(QStringLiteral("/script"), ScriptPage);
+    m_server.addPage(QStringLiteral("/link"), NewWindowPages::Link);
+    m_server.addPage(QStringLiteral("/script"), NewWindowPages::Script);
     m_server.addPage(QStringLiteral("/popup"), PopupPage);
     m_server.addPage(QStringLiteral("/target"), TargetPage);
     m_server.addPage(QStringLiteral("/document.pdf"), pdfDocument(), "application/pdf");
