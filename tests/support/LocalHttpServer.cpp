@@ -28,7 +28,10 @@ QUrl LocalHttpServer::url(const QString &path) const
 
 void LocalHttpServer::addPage(const QString &path, const QByteArray &body, const QByteArray &contentType)
 {
-    m_pages.insert(path, {contentType, body});
+    Page page;
+    page.contentType = contentType;
+    page.body = body;
+    m_pages.insert(path, page);
 }
 
 void LocalHttpServer::addSilentPath(const QString &path)
@@ -39,7 +42,9 @@ void LocalHttpServer::addSilentPath(const QString &path)
 void LocalHttpServer::addDownload(const QString &path, const QByteArray &body, const QString &fileName,
                                   qsizetype stallAfter)
 {
-    Page page{"application/octet-stream", body};
+    Page page;
+    page.contentType = "application/octet-stream";
+    page.body = body;
     page.headers = "Content-Disposition: attachment; filename=\"" + fileName.toUtf8() + "\"\r\n";
     page.stallAfter = stallAfter;
     m_pages.insert(path, page);
@@ -48,7 +53,9 @@ void LocalHttpServer::addDownload(const QString &path, const QByteArray &body, c
 void LocalHttpServer::addProtectedPage(const QString &path, const QByteArray &body, const QString &realm,
                                        const QString &user, const QString &password)
 {
-    Page page{"text/html; charset=utf-8", body};
+    Page page;
+    page.contentType = "text/html; charset=utf-8";
+    page.body = body;
     page.authorization = "Basic " + (user + u':' + password).toUtf8().toBase64();
     page.realm = realm.toUtf8();
     m_pages.insert(path, page);
