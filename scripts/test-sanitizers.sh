@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Tarvelin and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-sanitize/ (or $TARVELIN_SANITIZE_BUILD_DIR) and runs the whole suite.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TARVELIN_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+"$root/scripts/install-deps.sh"
+TARVELIN_BUILD_DIR=$build "$root/scripts/build.sh" -DBUILD_TESTING=ON -DTARVELIN_SANITIZE=ON "$@"
+export QT_QPA_PLATFORM=offscreen
+export QTWEBENGINE_DISABLE_SANDBOX=1
+# Leaks are not checked: Qt, fontconfig and the web engine keep process-wide
+# caches until exit, which would bury a real report.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build"
+ctest --output-on-failure -j2
