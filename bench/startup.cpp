@@ -1,14 +1,14 @@
-// Start-up time: from process start to the main window shown and idle.
-// Run as "bench_startup tarvelin" or "bench_startup bare"; run.sh starts it
-// many times and compares both. The launcher passes its CLOCK_MONOTONIC time
-// of launch in nanoseconds as the second argument.
+// Start-up time: from process start to Tarvelin's main window shown and idle.
+// startup.sh launches it in turn with the separate bare program
+// (startup_bare.cpp) and compares both. The launcher passes its
+// CLOCK_MONOTONIC time of launch in nanoseconds as the only argument.
 #include "app/Main.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 static long long monotonicNanoseconds()
@@ -20,19 +20,14 @@ static long long monotonicNanoseconds()
 
 int main(int argc, char *argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s tarvelin|bare LAUNCH_NS\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s LAUNCH_NS\n", argv[0]);
         return 2;
     }
-    const bool bare = qstrcmp(argv[1], "bare") == 0;
-    const long long launched = std::atoll(argv[2]);
+    const long long launched = std::atoll(argv[1]);
 
     QApplication app(argc, argv);
-    QMainWindow window;
-    if (bare)
-        window.showMaximized();
-    else
-        Main();
+    Main();
 
     // The first zero timer runs once the event queue holds nothing else:
     // the window has been shown and painted.
