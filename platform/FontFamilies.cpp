@@ -13,14 +13,28 @@ QString plainName(const QString &family)
     return QString(family).remove(foundry);
 }
 
+namespace {
+
+// The names Qt registers for fontconfig's generic families. They stand for
+// another family, which only loading a font can tell; every other name is a
+// real family and is listed without loading anything.
+bool isGenericAlias(const QString &family)
+{
+    static const QStringList aliases{QStringLiteral("Serif"), QStringLiteral("Sans Serif"),
+                                     QStringLiteral("Monospace")};
+    return aliases.contains(family);
+}
+
+} // namespace
+
 QStringList installed()
 {
     QStringList families;
     for (const QString &family : QFontDatabase::families()) {
         if (QFontDatabase::isPrivateFamily(family))
             continue;
-        // Aliases such as "Monospace" stand for another family: listed once, as that one.
-        families.append(plainName(QFontInfo(QFont(family)).family()));
+        // Aliases are listed once, as the family they stand for.
+        families.append(plainName(isGenericAlias(family) ? QFontInfo(QFont(family)).family() : family));
     }
     std::sort(families.begin(), families.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
