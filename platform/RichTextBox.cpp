@@ -1,5 +1,6 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/DurableSave.h"
 #include "platform/RtfCodePage.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
@@ -432,7 +433,7 @@ bool RichTextBox::saveFile(const QString &path, int format)
 bool RichTextBox::writeFile(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && DurableSave::commit(file);
     m_fileError = written ? QString() : file.errorString();
     if (!written)
         file.cancelWriting();
