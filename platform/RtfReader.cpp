@@ -1102,13 +1102,23 @@ char16_t Parser::unicodeChar(int param) const
     return codePage() == RtfCodePage::Symbol ? RtfCodePage::fromSymbolPrivateUse(c) : c;
 }
 
+void settleCodePage(Font &font)
+{
+    font.codePage = RtfCodePage::forFont(font.family, font.codePage);
+    // Its bytes read as the letters it draws, which the installed Symbol
+    // font, being symbol-encoded, cannot draw from Unicode: the
+    // surrounding font draws them.
+    if (font.codePage == RtfCodePage::Symbol)
+        font.family.clear();
+}
+
 void Parser::commitFont()
 {
     if (m_fontNumber < 0 || (m_fontName.isEmpty() && m_fontNameText.isEmpty()))
         return;
     const QString name = m_fontNameText + m_decoder.decode(m_fontName, fontCodePage());
     m_fonts[m_fontNumber].family = name.trimmed();
-    m_fonts[m_fontNumber].codePage = RtfCodePage::forFont(m_fonts[m_fontNumber].family, m_fonts[m_fontNumber].codePage);
+    settleCodePage(m_fonts[m_fontNumber]);
     m_formatCache.clear();
     m_fontName.clear();
     m_fontNameText.clear();

@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 
 #include <QFile>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,16 +22,28 @@ QString readText(QTextDocument &document, const QByteArray &rtf)
     return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
-// The first font family of the fragment holding text.
-QString familyOf(const QTextDocument &document, const QString &text)
+// The character format of the fragment holding text.
+QTextCharFormat formatOf(const QTextDocument &document, const QString &text)
 {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().text().contains(text))
-                return it.fragment().charFormat().fontFamilies().toStringList().value(0);
+                return it.fragment().charFormat();
         }
     }
-    return QString();
+    return {};
+}
+
+bool drawable(const QTextDocument &document, const QString &text)
+{
+    QFont font = document.defaultFont();
+    font = formatOf(document, text).font().resolve(font);
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const QChar c : text) {
+        if (!c.isSpace() && !raw.supportsCharacter(c))
+            return false;
+    }
+    return true;
 }
 
 QByteArray inFont(int charset, const QByteArray &bytes)
@@ -48,7 +61,8 @@ class tst_RtfCodePages : public QObject
 private slots:
     void text_data();
     void text();
-    void symbolFontKeepsItsName();
+    void symbolLettersAreDrawn_data();
+    void symbolLettersAreDrawn();
 };
 
 void tst_RtfCodePages::text_data()
@@ -106,13 +120,24 @@ void tst_RtfCodePages::text()
     QCOMPARE(readText(document, rtf), text);
 }
 
-void tst_RtfCodePages::symbolFontKeepsItsName()
+void tst_RtfCodePages::symbolLettersAreDrawn_data()
 {
-    // The font's own name is spelt in ANSI letters, not drawn in symbols.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("greek") << QStringLiteral("αβγ Δ Ω");
+    QTest::newRow("arrows") << QStringLiteral("→←↑↓");
+    QTest::newRow("math") << QStringLiteral("≥≤≠∞√∑");
+    QTest::newRow("font named symbol") << QStringLiteral("π");
+}
+
+void tst_RtfCodePages::symbolLettersAreDrawn()
+{
+    // The installed Symbol font is symbol-encoded: asked for the Unicode
+    // letters, it would draw nothing.
+    QFETCH(QString, text);
     QTextDocument document;
     readText(document, fixture("symbol-font.rtf"));
-    QCOMPARE(familyOf(document, QStringLiteral("αβγ")), QStringLiteral("Symbol"));
-    QCOMPARE(familyOf(document, QStringLiteral("π")), QStringLiteral("Symbol"));
+    QVERIFY(!formatOf(document, text).fontFamilies().toStringList().contains(QStringLiteral("Symbol")));
+    QVERIFY(drawable(document, text));
 }
 
 QTEST_MAIN(tst_RtfCodePages)
