@@ -1,5 +1,7 @@
 #include "browser/BackgroundColor.h"
 
+#include "platform/DurableSave.h"
+
 #include <QSaveFile>
 
 namespace BackgroundColor {
@@ -17,7 +19,7 @@ bool save(const QString &path, const QColor &color)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(fileLine(color));
-    return file.commit();
+    return DurableSave::commit(file);
 }
 
 } // namespace BackgroundColor

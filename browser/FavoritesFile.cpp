@@ -1,5 +1,6 @@
 #include "browser/FavoritesFile.h"
 
+#include "platform/DurableSave.h"
 #include "platform/TextEncoding.h"
 
 #include <QCollator>
@@ -20,7 +21,7 @@ bool writeText(const QString &path, const QString &text)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(text.toUtf8());
-    return file.commit();
+    return DurableSave::commit(file);
 }
 
 QString sortedContent(const QString &text)

@@ -1,5 +1,6 @@
 #include "htmledit/HtmlSourceFile.h"
 
+#include "platform/DurableSave.h"
 #include "platform/TextEncoding.h"
 
 #include <QFile>
@@ -108,7 +109,7 @@ QString HtmlSourceFile::write(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !DurableSave::commit(file))
         return file.errorString();
     return QString();
 }

@@ -1,11 +1,16 @@
 #include "platform/IniDocument.h"
 
+#include "platform/DurableSave.h"
+#include "platform/TextEncoding.h"
+
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
 
-bool sameName(const QString &a, const QString &b)
+const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool sameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -22,60 +27,80 @@ QString oneLine(const QString &text)
 
 } // namespace
 
-IniDocument IniDocument::load(const QString &path)
+// What one line says: a section header, an entry, or nothing.
+struct IniDocument::Parsed
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return parse(file.readAll());
-}
+    enum Kind { Other, Header, Entry };
+    Kind kind = Other;
+    QStringView name; // the section's or the key's
+    QStringView value;
+    qsizetype valueStart = 0;
 
-IniDocument IniDocument::parse(const QByteArray &utf8)
-{
-    IniDocument doc;
-    Section *current = nullptr;
-    const QString text = QString::fromUtf8(utf8);
-    const auto lines = QStringView(text).split(u'\n');
-    for (QStringView line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    Parsed(QStringView line, bool inSection)
+    {
         const QStringView trimmed = line.trimmed();
         if (trimmed.startsWith(u'[')) {
             const qsizetype close = line.lastIndexOf(u']');
             const qsizetype open = line.indexOf(u'[');
             if (close > open) {
-                const QString name = line.mid(open + 1, close - open - 1).toString();
-                current = doc.findSection(name);
-                if (!current) {
-                    doc.m_sections.append({name, {}});
-                    current = &doc.m_sections.last();
-                }
-                continue;
+                kind = Header;
+                name = line.mid(open + 1, close - open - 1);
+                return;
             }
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (!current || eq <= 0 || trimmed.startsWith(u';'))
-            continue;
-        const QString key = line.left(eq).toString();
-        const QString value = line.mid(eq + 1).toString();
-        const qsizetype at = entryIndex(*current, key);
-        if (at >= 0)
-            current->entries[at].value = value;
-        else
-            current->entries.append({key, value});
+        if (!inSection || eq <= 0 || trimmed.startsWith(u';'))
+            return;
+        kind = Entry;
+        name = line.left(eq);
+        valueStart = eq + 1;
+        value = line.mid(valueStart);
+    }
+};
+
+IniDocument IniDocument::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return fromBytes(file.readAll());
+}
+
+IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+{
+    const bool utf8 = TextEncoding::isUtf8(bytes);
+    IniDocument doc = parse(utf8 ? TextEncoding::decodeUtf8OrWindows1252(bytes) : TextEncoding::decodeWindows1252(bytes));
+    doc.m_windows1252 = !utf8;
+    doc.m_byteOrderMark = utf8 && bytes.startsWith(Utf8ByteOrderMark);
+    return doc;
+}
+
+IniDocument IniDocument::parse(const QString &text)
+{
+    IniDocument doc;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype newline = text.indexOf(u'\n', start);
+        if (newline < 0) {
+            doc.m_lines.append({text.mid(start), QString()});
+            break;
+        }
+        const bool crlf = newline > start && text.at(newline - 1) == u'\r';
+        const qsizetype end = crlf ? newline - 1 : newline;
+        doc.m_lines.append({text.mid(start, end - start), crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")});
+        start = newline + 1;
     }
     return doc;
 }
 
 QByteArray IniDocument::serialize() const
 {
-    QString out;
-    for (const Section &section : m_sections) {
-        out += u'[' + oneLine(section.name) + QStringLiteral("]\n");
-        for (const Entry &entry : section.entries)
-            out += oneLine(entry.key) + u'=' + oneLine(entry.value) + u'\n';
-    }
-    return out.toUtf8();
+    QString text;
+    for (const Line &line : m_lines)
+        text += line.text + line.end;
+    if (m_windows1252 && TextEncoding::fitsWindows1252(text))
+        return TextEncoding::encodeWindows1252(text);
+    return (m_byteOrderMark ? QByteArray(Utf8ByteOrderMark) : QByteArray()) + text.toUtf8();
 }
 
 bool IniDocument::save(const QString &path) const
@@ -83,99 +108,152 @@ bool IniDocument::save(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(serialize());
-    return file.commit();
+    const QByteArray bytes = serialize();
+    return file.write(bytes) == bytes.size() && DurableSave::commit(file);
 }
 
 bool IniDocument::contains(const QString &section, const QString &key) const
 {
-    const Section *s = findSection(section);
-    return s && entryIndex(*s, key) >= 0;
+    return lastEntryLine(section, key) >= 0;
 }
 
 QString IniDocument::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const Section *s = findSection(section);
-    if (!s)
+    const qsizetype at = lastEntryLine(section, key);
+    if (at < 0)
         return defaultValue;
-    const qsizetype at = entryIndex(*s, key);
-    return at >= 0 ? s->entries.at(at).value : defaultValue;
+    return Parsed(m_lines.at(at).text, true).value.toString();
 }
 
 void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
-    Section *s = findSection(section);
-    if (!s) {
-        m_sections.append({section, {}});
-        s = &m_sections.last();
+    const qsizetype at = lastEntryLine(section, key);
+    if (at >= 0) {
+        Line &line = m_lines[at];
+        line.text = line.text.left(Parsed(line.text, true).valueStart) + oneLine(value);
+        return;
     }
-    const qsizetype at = entryIndex(*s, key);
-    if (at >= 0)
-        s->entries[at].value = value;
-    else
-        s->entries.append({key, value});
+    const QString entry = oneLine(key) + u'=' + oneLine(value);
+    const qsizetype last = lastLineOfSection(section);
+    if (last >= 0) {
+        insertLine(last + 1, entry);
+        return;
+    }
+    insertLine(m_lines.size(), u'[' + oneLine(section) + u']');
+    insertLine(m_lines.size(), entry);
 }
 
 bool IniDocument::removeKey(const QString &section, const QString &key)
 {
-    Section *s = findSection(section);
-    if (!s)
-        return false;
-    const qsizetype at = entryIndex(*s, key);
-    if (at < 0)
-        return false;
-    s->entries.removeAt(at);
-    return true;
+    QList<qsizetype> found;
+    visit([&](qsizetype index, const Parsed &line, const QString &name) {
+        if (line.kind == Parsed::Entry && sameName(name, section) && sameName(line.name, key))
+            found.append(index);
+    });
+    for (qsizetype i = found.size() - 1; i >= 0; --i)
+        m_lines.removeAt(found.at(i));
+    return !found.isEmpty();
 }
 
 bool IniDocument::removeSection(const QString &section)
 {
-    for (qsizetype i = 0; i < m_sections.size(); ++i) {
-        if (sameName(m_sections.at(i).name, section)) {
-            m_sections.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    QList<qsizetype> found;
+    visit([&](qsizetype index, const Parsed &, const QString &name) {
+        if (!name.isNull() && sameName(name, section))
+            found.append(index);
+    });
+    for (qsizetype i = found.size() - 1; i >= 0; --i)
+        m_lines.removeAt(found.at(i));
+    return !found.isEmpty();
 }
 
 QStringList IniDocument::sections() const
 {
     QStringList names;
-    for (const Section &section : m_sections)
-        names.append(section.name);
+    visit([&](qsizetype, const Parsed &line, const QString &name) {
+        if (line.kind == Parsed::Header && !names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+    });
     return names;
 }
 
 QList<IniDocument::Entry> IniDocument::entries(const QString &section) const
 {
-    const Section *s = findSection(section);
-    return s ? s->entries : QList<Entry>();
+    QList<Entry> found;
+    visit([&](qsizetype, const Parsed &line, const QString &name) {
+        if (line.kind != Parsed::Entry || !sameName(name, section))
+            return;
+        for (Entry &entry : found) {
+            if (sameName(entry.key, line.name)) {
+                entry.value = line.value.toString();
+                return;
+            }
+        }
+        found.append({line.name.toString(), line.value.toString()});
+    });
+    return found;
 }
 
-IniDocument::Section *IniDocument::findSection(const QString &name)
+// Calls visitor for every line with the name of the section it belongs
+// to (the header line included), or a null name before the first header.
+void IniDocument::visit(const Visitor &visitor) const
 {
-    for (Section &section : m_sections) {
-        if (sameName(section.name, name))
-            return &section;
+    QString section;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Parsed line(m_lines.at(i).text, !section.isNull());
+        // An empty name still marks the lines after it as inside a section.
+        if (line.kind == Parsed::Header)
+            section = line.name.isEmpty() ? QStringLiteral("") : line.name.toString();
+        visitor(i, line, section);
     }
-    return nullptr;
 }
 
-const IniDocument::Section *IniDocument::findSection(const QString &name) const
+// The line whose value is read for key: the last of its lines.
+qsizetype IniDocument::lastEntryLine(const QString &section, const QString &key) const
 {
-    for (const Section &section : m_sections) {
-        if (sameName(section.name, name))
-            return &section;
-    }
-    return nullptr;
+    qsizetype found = -1;
+    visit([&](qsizetype index, const Parsed &line, const QString &name) {
+        if (line.kind == Parsed::Entry && sameName(name, section) && sameName(line.name, key))
+            found = index;
+    });
+    return found;
 }
 
-qsizetype IniDocument::entryIndex(const Section &section, const QString &key)
+// The section's last header or entry line: where a new key goes, before
+// any blank or comment lines that close the section.
+qsizetype IniDocument::lastLineOfSection(const QString &section) const
 {
-    for (qsizetype i = 0; i < section.entries.size(); ++i) {
-        if (sameName(section.entries.at(i).key, key))
-            return i;
+    qsizetype found = -1;
+    visit([&](qsizetype index, const Parsed &line, const QString &name) {
+        if (line.kind != Parsed::Other && sameName(name, section))
+            found = index;
+    });
+    return found;
+}
+
+// A new line ends as the line before it does; after a last line without a
+// line end, that line gets one and the new line becomes the unended last.
+void IniDocument::insertLine(qsizetype at, const QString &text)
+{
+    if (at == 0) {
+        m_lines.insert(0, {text, firstLineEnd()});
+        return;
     }
-    return -1;
+    Line &previous = m_lines[at - 1];
+    if (!previous.end.isEmpty()) {
+        m_lines.insert(at, {text, previous.end});
+        return;
+    }
+    previous.end = firstLineEnd();
+    m_lines.insert(at, {text, QString()});
+}
+
+// New lines that follow no ended line end as the file's first line does.
+QString IniDocument::firstLineEnd() const
+{
+    for (const Line &line : m_lines) {
+        if (!line.end.isEmpty())
+            return line.end;
+    }
+    return QStringLiteral("\n");
 }

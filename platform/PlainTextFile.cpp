@@ -1,6 +1,5 @@
 #include "platform/PlainTextFile.h"
 
-#include "platform/RtfCodePage.h"
 #include "platform/TextEncoding.h"
 
 #include <QRegularExpression>
@@ -46,14 +45,6 @@ PlainTextFile::Encoding fromConverter(QStringConverter::Encoding encoding)
     }
 }
 
-bool isValidUtf8(const QByteArray &data)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoder works when its result becomes a string.
-    const QString decoded = decoder.decode(data);
-    return !decoded.isNull() && !decoder.hasError();
-}
-
 QString firstLineEnd(const QString &text)
 {
     const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
@@ -72,7 +63,7 @@ PlainTextFile PlainTextFile::detect(const QByteArray &data)
     if (const auto marked = QStringConverter::encodingForData(data)) {
         file.m_encoding = fromConverter(*marked);
         file.m_byteOrderMark = true;
-    } else if (!isValidUtf8(data)) {
+    } else if (!TextEncoding::isUtf8(data)) {
         file.m_encoding = Encoding::Windows1252;
     }
     file.m_lineEnd = firstLineEnd(file.decodeKeepingLineEnds(data));
@@ -103,15 +94,8 @@ QByteArray PlainTextFile::encode(const QString &text) const
     if (m_lineEnd != QLatin1String("\n"))
         lines.replace(u'\n', m_lineEnd);
     const auto converter = converterFor(m_encoding);
-    if (!converter) {
-        QByteArray bytes;
-        bytes.reserve(lines.size());
-        for (const QChar c : std::as_const(lines)) {
-            const char ansi = RtfCodePage::toAnsi(c.unicode());
-            bytes.append(ansi || c.unicode() == 0 ? ansi : '?');
-        }
-        return bytes;
-    }
+    if (!converter)
+        return TextEncoding::encodeWindows1252(lines);
     QStringEncoder encoder(*converter, m_byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
     return encoder.encode(lines);
 }

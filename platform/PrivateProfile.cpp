@@ -2,25 +2,11 @@
 
 #include "platform/IniDocument.h"
 
-#include <QFile>
-#include <QStringDecoder>
-
 #include <optional>
 
 namespace PrivateProfile {
 
 namespace {
-
-IniDocument loadFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    return IniDocument::parse(utf8.hasError() ? QString::fromLatin1(bytes).toUtf8() : text.toUtf8());
-}
 
 bool sameName(const QString &stored, const QString &wanted)
 {
@@ -72,7 +58,7 @@ QString withoutTrailingBlanks(const QString &text)
 QString readString(const QString &file, const QString &section, const QString &key,
                    const QString &defaultValue, int bufferSize)
 {
-    const IniDocument doc = loadFile(file);
+    const IniDocument doc = IniDocument::load(file);
     const auto entry = storedEntry(doc, storedSection(doc, section), key);
     const QString value = entry ? unquoted(entry->value) : withoutTrailingBlanks(defaultValue);
     return value.left(qMax(0, bufferSize - 1));
@@ -80,7 +66,7 @@ QString readString(const QString &file, const QString &section, const QString &k
 
 bool writeString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
-    IniDocument doc = loadFile(file);
+    IniDocument doc = IniDocument::load(file);
     const QString sectionName = storedSection(doc, section);
     if (key.isNull()) {
         if (sectionName.isNull())

@@ -8,7 +8,8 @@
 // blanks and one pair of enclosing quotes, a value read comes back cut to a
 // caller's buffer, and writing a null key or value deletes the section or the
 // key. Files are written through a temporary file; a file that is not UTF-8
-// is read as Latin-1 so that an older 8-bit file still reads.
+// is read as Windows-1252 so that an older 8-bit file still reads, and
+// everything a write does not change stays as it was.
 namespace PrivateProfile {
 
 // The value of key in section, or defaultValue (without trailing blanks)

@@ -1,8 +1,9 @@
 #include "platform/RichTextBox.h"
 
-#include "platform/RtfCodePage.h"
+#include "platform/DurableSave.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
+#include "platform/TextEncoding.h"
 #include "platform/Units.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -353,17 +353,6 @@ bool RichTextBox::insertPicture(const QString &path)
 
 namespace {
 
-QByteArray encodeAnsi(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        const char ansi = RtfCodePage::toAnsi(c.unicode());
-        bytes.append(ansi || c.unicode() == 0 ? ansi : '?');
-    }
-    return bytes;
-}
-
 // RTF handed over as a string: characters that do not fit in a byte
 // become \u escapes, so nothing is lost on the way to the reader.
 QByteArray rtfBytes(const QString &rtf)
@@ -422,7 +411,7 @@ bool RichTextBox::savePlainText(const QString &path)
 
 bool RichTextBox::saveFile(const QString &path, int format)
 {
-    if (!writeFile(path, format == TextFormat ? encodeAnsi(text()) : RtfWriter::write(document())))
+    if (!writeFile(path, format == TextFormat ? TextEncoding::encodeWindows1252(text()) : RtfWriter::write(document())))
         return false;
     m_fileFormat = format == TextFormat ? TextFormat : RtfFormat;
     document()->setModified(false);
@@ -432,7 +421,7 @@ bool RichTextBox::saveFile(const QString &path, int format)
 bool RichTextBox::writeFile(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && DurableSave::commit(file);
     m_fileError = written ? QString() : file.errorString();
     if (!written)
         file.cancelWriting();

@@ -362,6 +362,7 @@ private:
 
     void commitFont();
     int fontCodePage();
+    char16_t unicodeChar(int param) const;
     void commitColor();
     void finishPicture();
     void insertImage(const QImage &image);
@@ -713,7 +714,7 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     const bool on = !hasParam || param != 0;
     switch (kw.word) {
     case Word::Ansi: m_ansiCodePage = RtfCodePage::Ansi; break;
-    case Word::Mac: m_ansiCodePage = 10000; break;
+    case Word::Mac: m_ansiCodePage = RtfCodePage::MacRoman; break;
     case Word::Pc: m_ansiCodePage = 437; break;
     case Word::Pca: m_ansiCodePage = 850; break;
     case Word::AnsiCpg: m_ansiCodePage = param > 0 ? param : RtfCodePage::Ansi; break;
@@ -722,7 +723,7 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::U:
         if (hasParam) {
             if (param >= -32768 && param <= 65535)
-                addChar(char16_t(param < 0 ? param + 65536 : param));
+                addChar(unicodeChar(param));
             m_unicodeSkip = g.uc;
         }
         break;
@@ -1089,7 +1090,26 @@ void Parser::finish()
 int Parser::fontCodePage()
 {
     const int page = m_fontNumber >= 0 ? m_fonts[m_fontNumber].codePage : 0;
+    // A symbol font's own name is spelt in ANSI letters.
+    if (page == RtfCodePage::Symbol || page == RtfCodePage::Pictographs)
+        return RtfCodePage::Ansi;
     return page > 0 ? page : m_ansiCodePage;
+}
+
+char16_t Parser::unicodeChar(int param) const
+{
+    const auto c = char16_t(param < 0 ? param + 65536 : param);
+    return codePage() == RtfCodePage::Symbol ? RtfCodePage::fromSymbolPrivateUse(c) : c;
+}
+
+void settleCodePage(Font &font)
+{
+    font.codePage = RtfCodePage::forFont(font.family, font.codePage);
+    // Its bytes read as the letters it draws, which the installed Symbol
+    // font, being symbol-encoded, cannot draw from Unicode: the
+    // surrounding font draws them.
+    if (font.codePage == RtfCodePage::Symbol)
+        font.family.clear();
 }
 
 void Parser::commitFont()
@@ -1098,6 +1118,7 @@ void Parser::commitFont()
         return;
     const QString name = m_fontNameText + m_decoder.decode(m_fontName, fontCodePage());
     m_fonts[m_fontNumber].family = name.trimmed();
+    settleCodePage(m_fonts[m_fontNumber]);
     m_formatCache.clear();
     m_fontName.clear();
     m_fontNameText.clear();

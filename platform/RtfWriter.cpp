@@ -1,6 +1,6 @@
 #include "platform/RtfWriter.h"
 
-#include "platform/RtfCodePage.h"
+#include "platform/TextEncoding.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -315,8 +315,8 @@ void Writer::text(QStringView text)
             continue;
         }
         number("\\u", c > 32767 ? int(c) - 65536 : int(c));
-        const char ansi = RtfCodePage::toAnsi(c);
-        if (ansi) {
+        char ansi;
+        if (TextEncoding::toWindows1252(c, &ansi)) {
             static const char hex[] = "0123456789abcdef";
             const auto byte = static_cast<unsigned char>(ansi);
             m_body.append("\\'");

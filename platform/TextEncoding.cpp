@@ -14,7 +14,30 @@ constexpr char16_t Windows1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+bool isUndefinedHighByte(char16_t c)
+{
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
 } // namespace
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoder reports an error only once its result is made.
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+QString decodeUtf8OrWindows1252(const QByteArray &bytes, ByteOrderMark mark)
+{
+    QStringDecoder::Flags flags = QStringDecoder::Flag::Stateless;
+    if (mark == ByteOrderMark::Keep)
+        flags |= QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? decodeWindows1252(bytes) : text;
+}
 
 QString decodeWindows1252(const QByteArray &bytes)
 {
@@ -27,14 +50,41 @@ QString decodeWindows1252(const QByteArray &bytes)
     return text;
 }
 
-QString decodeUtf8OrWindows1252(const QByteArray &bytes, ByteOrderMark mark)
+bool toWindows1252(char16_t c, char *byte)
 {
-    QStringDecoder::Flags flags = QStringDecoder::Flag::Stateless;
-    if (mark == ByteOrderMark::Keep)
-        flags |= QStringDecoder::Flag::ConvertInitialBom;
-    QStringDecoder utf8(QStringDecoder::Utf8, flags);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? decodeWindows1252(bytes) : text;
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || isUndefinedHighByte(c)) {
+        *byte = char(c);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (Windows1252High[i] == c) {
+            *byte = char(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool fitsWindows1252(QStringView text)
+{
+    char byte;
+    for (const QChar c : text) {
+        if (!toWindows1252(c.unicode(), &byte))
+            return false;
+    }
+    return true;
+}
+
+QByteArray encodeWindows1252(QStringView text, char replacement)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        char byte = replacement;
+        toWindows1252(c.unicode(), &byte);
+        bytes.append(byte);
+    }
+    return bytes;
 }
 
 } // namespace TextEncoding

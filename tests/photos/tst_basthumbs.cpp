@@ -23,6 +23,7 @@ private slots:
     void readsWhatItWrote();
     void namesMatchWithoutCase();
     void writeKeepsOtherLinesAndOrder();
+    void writeKeepsWhatItDoesNotKnow();
     void deletion_data();
     void deletion();
     void deletingFromAbsentFileCreatesNothing();
@@ -129,6 +130,14 @@ void tst_basThumbs::writeKeepsOtherLinesAndOrder()
     basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QStringLiteral("False"));
     basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"), QStringLiteral("1, 2, 3, 4"));
     QCOMPARE(fileText(), QByteArray("[Other]\nx=1\n[Main]\nMaximized=False\nLast Path=/a\nWindow Position=1, 2, 3, 4\n"));
+}
+
+void tst_basThumbs::writeKeepsWhatItDoesNotKnow()
+{
+    writeFile("; photo explorer\r\n[Main]\r\nLast Path=/fotos/a\xf1o \x80\r\nMaximized=True\r\n");
+    QCOMPARE(read(QStringLiteral("Last Path")), QStringLiteral("/fotos/año €"));
+    QCOMPARE(basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QStringLiteral("False")), 1);
+    QCOMPARE(fileText(), QByteArray("; photo explorer\r\n[Main]\r\nLast Path=/fotos/a\xf1o \x80\r\nMaximized=False\r\n"));
 }
 
 void tst_basThumbs::deletion_data()

@@ -23,6 +23,7 @@ private slots:
     void garbledFileReadsAsDefaults();
     void unwritablePlaceFailsWithoutDamage();
     void removeKey();
+    void saveKeepsWhatItDoesNotKnow();
 
 private:
     QByteArray fileBytes() const;
@@ -143,6 +144,16 @@ void tst_SettingsStore::removeKey()
     QVERIFY(SettingsStore::remove("App", "S", "a"));
     QVERIFY(!SettingsStore::remove("App", "S", "missing"));
     QCOMPARE(fileBytes(), QByteArray("[S]\nB=2\n"));
+}
+
+void tst_SettingsStore::saveKeepsWhatItDoesNotKnow()
+{
+    writeFile("; by hand\r\n[Settings]\r\nMainLeft=300\r\nNote=caf\xe9\r\n\r\n[Mine]\r\nno equals sign\r\n");
+    QCOMPARE(SettingsStore::get("App", "Settings", "Note"), QStringLiteral("café"));
+    QVERIFY(SettingsStore::save("App", "Settings", "MainLeft", "450"));
+    QVERIFY(SettingsStore::save("App", "Settings", "MainTop", "15"));
+    QCOMPARE(fileBytes(), QByteArray("; by hand\r\n[Settings]\r\nMainLeft=450\r\nNote=caf\xe9\r\nMainTop=15\r\n\r\n"
+                                     "[Mine]\r\nno equals sign\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsStore)
