@@ -1,7 +1,6 @@
 #include "app/frmMain.h"
 
 #include "app/AccessoryCommands.h"
-#include "app/ChildMenuBar.h"
 #include "app/FileDrops.h"
 #include "browser/frmWebBrowser.h"
 #include "editor/DocumentCommands.h"
@@ -11,6 +10,7 @@
 #include "htmledit/frmEditor.h"
 #include "photos/ThumbsCommand.h"
 #include "platform/Accessibility.h"
+#include "platform/ChildMenuBar.h"
 #include "platform/CommonDialog.h"
 #include "platform/FontFamilies.h"
 #include "platform/Forms.h"

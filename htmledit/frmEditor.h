@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ChildMenuBar.h"
+#include "platform/ChildMenuBar.h"
 #include "platform/UnsavedChanges.h"
 
 #include <QWidget>
