@@ -1,14 +1,12 @@
 #include "app/frmMain.h"
 
 #include "app/AccessoryCommands.h"
+#include "app/ChildWindowCommands.h"
 #include "app/FileDrops.h"
-#include "browser/frmWebBrowser.h"
 #include "editor/DocumentCommands.h"
 #include "editor/DocumentEditCommands.h"
 #include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
-#include "htmledit/frmEditor.h"
-#include "photos/ThumbsCommand.h"
 #include "platform/Accessibility.h"
 #include "platform/ChildMenuBar.h"
 #include "platform/CommonDialog.h"
@@ -237,9 +235,6 @@ void frmMain::createMenus()
     connect(item("mnuWindowCascade"), &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
     connect(item("mnuWindowTileHorizontal"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
     connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
-    connect(item("mnuExtraWebBrowser"), &QAction::triggered, this, [] { frmWebBrowser::openNew(); });
-    connect(item("mnuExtraEditor"), &QAction::triggered, this, [] { frmEditor::showInstance(); });
-    connect(item("mnuExtraThumbs"), &QAction::triggered, this, &ThumbsCommand::show);
 
     updateMenuBar();
 }
@@ -259,6 +254,7 @@ void frmMain::createCommands()
     connect(this, &frmMain::childAdded, this, &frmMain::watchDocument);
     new DocumentEditCommands(this);
     new AccessoryCommands(this);
+    m_childWindows = new ChildWindowCommands(this);
     new FileDrops(this);
 }
 

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class ChildWindowCommands;
 class CommonDialog;
 class frmDocument;
 class QAction;
@@ -53,6 +54,7 @@ public:
 
     QWidget *hostWindow() override { return this; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    ChildWindowCommands *childWindows() const { return m_childWindows; }
     // The menu item of the frame with this object name. A name that is not
     // there stops the program: it is a slip in the code, and it shows at
     // start-up instead of as a menu item that does nothing.
@@ -116,6 +118,7 @@ private:
     QList<QMenu *> m_mainMenus;
     QHash<QMdiSubWindow *, QList<QPointer<QMenu>>> m_childMenus;
     CommonDialog *m_dlgCommonDialog = nullptr;
+    ChildWindowCommands *m_childWindows = nullptr;
     QStyle *m_childStyle = nullptr;
     QString m_simpleText;
     QRect m_placementTwips;

@@ -1,6 +1,5 @@
 #include "browser/frmWebBrowser.h"
 
-#include "app/frmMain.h"
 #include "browser/BrowserCommand.h"
 #include "browser/BackgroundColor.h"
 #include "browser/BrowserLayout.h"
@@ -229,20 +228,6 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
     connectMenus();
 }
 
-frmWebBrowser *frmWebBrowser::openNew(Start start)
-{
-    auto *browser = new frmWebBrowser;
-    QMdiSubWindow *sub = MainForm->addChild(browser);
-    sub->setWindowIcon(browser->windowIcon());
-    // A child added while the active one is maximized comes maximized; a new
-    // geometry then would leave it flagged maximized at its normal size.
-    if (!sub->isMaximized())
-        sub->setGeometry(Units::rectToPixels(3060, 3630, 11880, 6315));
-    sub->showMaximized();
-    browser->load(start);
-    return browser;
-}
-
 void frmWebBrowser::createControls()
 {
     m_cmdOpen = new CommonDialog(this);
@@ -262,7 +247,6 @@ void frmWebBrowser::createControls()
     connect(m_ctlWebBrowser, &WebBrowserControl::downloadComplete, this, &frmWebBrowser::onDownloadComplete);
     connect(m_ctlWebBrowser, &WebBrowserControl::statusTextChange, this, &frmWebBrowser::showCaption);
     connect(m_ctlWebBrowser, &WebBrowserControl::progressChange, this, &frmWebBrowser::showDownloadProgress);
-    m_ctlWebBrowser->setWindowOpener([] { return openNew(Start::Blank)->ctlWebBrowser(); });
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));

@@ -41,9 +41,6 @@ public:
 
     explicit frmWebBrowser(QWidget *parent = nullptr);
 
-    // Opens a new browser window in the main window and sends it home.
-    static frmWebBrowser *openNew(Start start = Start::Home);
-
     // The steps run once the window is shown.
     void load(Start start = Start::Home);
 
