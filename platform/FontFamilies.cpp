@@ -13,6 +13,13 @@ QString plainName(const QString &family)
     return QString(family).remove(foundry);
 }
 
+void substituteClassicNames()
+{
+    // Liberation Sans is Arial's metric twin, the nearest in width to both.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("Liberation Sans"));
+}
+
 QStringList installed()
 {
     QStringList families;
