@@ -198,9 +198,9 @@ void frmMain::createMenus()
     connect(viewToolbar, &QAction::triggered, this, [=] { toggleBar(viewToolbar, m_tbToolBar); });
     connect(viewStatusBar, &QAction::triggered, this, [=] { toggleBar(viewStatusBar, statusBar()); });
 
-    QMenu *colour = addMenu("mnuOpmaak", QStringLiteral("&Color"), {});
+    QMenu *color = addMenu("mnuOpmaak", QStringLiteral("&Color"), {});
     for (const char *name : {"mnuOpmaakVoorgrond", "mnuOpmaakAchtergrond"}) {
-        auto *sub = colour->addMenu(QLatin1String(name) == QLatin1String("mnuOpmaakVoorgrond")
+        auto *sub = color->addMenu(QLatin1String(name) == QLatin1String("mnuOpmaakVoorgrond")
                                         ? QStringLiteral("&Color de Fuente")
                                         : QStringLiteral("&Fondo"));
         sub->setObjectName(QLatin1String(name));

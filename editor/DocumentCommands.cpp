@@ -12,14 +12,14 @@
 
 namespace {
 
-struct NamedColour
+struct NamedColor
 {
     const char *caption;
     const char *suffix;
-    QColor colour;
+    QColor color;
 };
 
-const NamedColour Colours[] = {
+const NamedColor Colors[] = {
     {"Rojo", "Rood", QColor(255, 0, 0)},
     {"Azul", "Blauw", QColor(0, 0, 255)},
     {"Amarillo", "Geel", QColor(255, 255, 0)},
@@ -66,9 +66,9 @@ DocumentCommands::DocumentCommands(DocumentHost *host)
     sizes->installEventFilter(this);
 
     QWidget *window = host->hostWindow();
-    fillColourMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakVoorgrond")),
+    fillColorMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakVoorgrond")),
                    QStringLiteral("mnuOpmaakVoorgrond"), &RichTextBox::setSelColor);
-    fillColourMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakAchtergrond")),
+    fillColorMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakAchtergrond")),
                    QStringLiteral("mnuOpmaakAchtergrond"), &RichTextBox::setBackColor);
 }
 
@@ -126,13 +126,13 @@ void DocumentCommands::applyFontSize(int index)
         text->setSelFontSize(m_host->sizeList()->itemText(index).toDouble());
 }
 
-void DocumentCommands::fillColourMenu(QMenu *menu, const QString &namePrefix,
+void DocumentCommands::fillColorMenu(QMenu *menu, const QString &namePrefix,
                                       void (RichTextBox::*apply)(const QColor &))
 {
-    for (const NamedColour &colour : Colours) {
-        QAction *item = menu->addAction(QString::fromUtf8(colour.caption));
-        item->setObjectName(namePrefix + QLatin1String(colour.suffix));
-        const QColor value = colour.colour;
+    for (const NamedColor &color : Colors) {
+        QAction *item = menu->addAction(QString::fromUtf8(color.caption));
+        item->setObjectName(namePrefix + QLatin1String(color.suffix));
+        const QColor value = color.color;
         connect(item, &QAction::triggered, this, [this, apply, value] {
             if (RichTextBox *text = activeText())
                 (text->*apply)(value);

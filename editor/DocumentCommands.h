@@ -32,7 +32,7 @@ private:
     void toggle(RichTextBox::TriState (RichTextBox::*read)() const, void (RichTextBox::*write)(bool));
     void applyFontName(int index);
     void applyFontSize(int index);
-    void fillColourMenu(QMenu *menu, const QString &namePrefix, void (RichTextBox::*apply)(const QColor &));
+    void fillColorMenu(QMenu *menu, const QString &namePrefix, void (RichTextBox::*apply)(const QColor &));
     void showHelp();
 
     DocumentHost *m_host;
