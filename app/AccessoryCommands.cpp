@@ -24,8 +24,7 @@ AccessoryCommands::AccessoryCommands(frmMain *mainWindow)
 
 void AccessoryCommands::connectMenuItem(const char *name, void (AccessoryCommands::*command)())
 {
-    if (QAction *item = m_main->findChild<QAction *>(QLatin1String(name)))
-        connect(item, &QAction::triggered, this, command);
+    connect(m_main->menuItem(QLatin1String(name)), &QAction::triggered, this, command);
 }
 
 void AccessoryCommands::showHelp()

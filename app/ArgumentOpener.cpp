@@ -1,10 +1,9 @@
 #include "app/ArgumentOpener.h"
 
+#include "app/ChildWindowCommands.h"
 #include "app/frmMain.h"
-#include "browser/frmWebBrowser.h"
 #include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
-#include "photos/ThumbsCommand.h"
 #include "platform/RichTextBox.h"
 #include "platform/SingleInstance.h"
 
@@ -45,9 +44,9 @@ void openDocument(frmMain *mainWindow, const QString &path)
         sub->close();
 }
 
-void openPage(const QString &address)
+void openPage(frmMain *mainWindow, const QString &address)
 {
-    frmWebBrowser::openNew()->goToAddress(address);
+    mainWindow->childWindows()->openWebBrowser()->goToAddress(address);
 }
 
 void reportMissing(frmMain *mainWindow, const QString &path)
@@ -72,10 +71,10 @@ void open(frmMain *mainWindow, const QList<StartupArgument> &arguments)
     for (const StartupArgument &argument : arguments) {
         switch (argument.kind) {
         case StartupArgument::Kind::Browser:
-            openPage(argument.target);
+            openPage(mainWindow, argument.target);
             break;
         case StartupArgument::Kind::Folder:
-            ThumbsCommand::showFolder(argument.target);
+            mainWindow->childWindows()->showThumbsFolder(argument.target);
             break;
         case StartupArgument::Kind::Document:
             openDocument(mainWindow, argument.target);

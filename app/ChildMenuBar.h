@@ -1,15 +1,6 @@
 #pragma once
 
-#include <QList>
-
-class QMenu;
-
-// A child form with a menu bar of its own. While it is the active child its
-// menus take the place of the main window's; the menus stay children of the
-// form.
-class ChildMenuBar
-{
-public:
-    virtual ~ChildMenuBar() = default;
-    virtual QList<QMenu *> menuBarMenus() const = 0;
-};
+// The frame takes over the menus of a child that has its own; the interface
+// lives in platform/ so that the subsystem windows can offer it without
+// reaching up into app/. Code of the frame may keep naming it from here.
+#include "platform/ChildMenuBar.h"

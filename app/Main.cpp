@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
+#include "platform/FontFamilies.h"
 #include "platform/QtTranslations.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ void Main()
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.Tarvelin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelin-32.png")));
     QtTranslations::install();
+    FontFamilies::substituteClassicNames();
 
     auto *splash = new frmSplash;
     showPainted(splash);

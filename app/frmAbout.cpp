@@ -35,12 +35,12 @@ QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, int 
     return label;
 }
 
-QWidget *addLine(QWidget *parent, const QString &name, const QColor &colour, int left, int top, int right,
+QWidget *addLine(QWidget *parent, const QString &name, const QColor &color, int left, int top, int right,
                  int thicknessPixels)
 {
     auto *line = new QWidget(parent);
     line->setObjectName(name);
-    Forms::setBackground(line, colour);
+    Forms::setBackground(line, color);
     line->setGeometry(Units::toPixels(left), Units::toPixels(top), Units::toPixels(right - left), thicknessPixels);
     return line;
 }

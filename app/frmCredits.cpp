@@ -53,12 +53,12 @@ frmCredits::frmCredits(QWidget *parent)
 }
 
 void frmCredits::addLine(const QString &name, const QString &text, int left, int top, int width, int height,
-                         const QColor &colour, double points)
+                         const QColor &color, double points)
 {
     QLabel *label = Forms::label(this, name, text);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Forms::setFont(label, QStringLiteral("Verdana"), points, true);
-    Forms::setTextColor(label, colour);
+    Forms::setTextColor(label, color);
     Forms::place(label, left, top, width, height);
     m_lines.append({label, left, top, width, height});
 }

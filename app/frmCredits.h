@@ -29,7 +29,7 @@ private:
     };
 
     void addLine(const QString &name, const QString &text, int left, int top, int width, int height,
-                 const QColor &colour, double points = 9.75);
+                 const QColor &color, double points = 9.75);
     void scroll();
 
     QList<Line> m_lines;

@@ -1,20 +1,19 @@
 #include "app/frmMain.h"
 
 #include "app/AccessoryCommands.h"
-#include "app/ChildMenuBar.h"
+#include "app/ChildWindowCommands.h"
 #include "app/FileDrops.h"
-#include "browser/frmWebBrowser.h"
 #include "editor/DocumentCommands.h"
 #include "editor/DocumentEditCommands.h"
 #include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
-#include "htmledit/frmEditor.h"
-#include "photos/ThumbsCommand.h"
 #include "platform/Accessibility.h"
+#include "platform/ChildMenuBar.h"
 #include "platform/CommonDialog.h"
 #include "platform/FontFamilies.h"
 #include "platform/Forms.h"
 #include "platform/PlacementBounds.h"
+#include "platform/RichTextBox.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusBarPanels.h"
 #include "platform/Units.h"
@@ -131,20 +130,20 @@ frmMain::frmMain(QWidget *parent)
     createStatusBar();
     createToolBar();
     createMenus();
-    new DocumentCommands(this);
-    new DocumentFileCommands(this);
-    new DocumentEditCommands(this);
-    new AccessoryCommands(this);
-    new FileDrops(this);
+    createCommands();
 }
 
 frmMain::~frmMain()
 {
     // Children closing while the frame is torn down must not reach its menu
-    // bar or its list of child menus.
+    // bar, its list of child menus or its toolbar.
     disconnect(m_mdiArea, nullptr, this, nullptr);
     for (auto it = m_childMenus.cbegin(); it != m_childMenus.cend(); ++it)
         disconnect(it.key(), nullptr, this, nullptr);
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+        if (auto *document = qobject_cast<frmDocument *>(sub->widget()))
+            disconnect(document->rtfText(), nullptr, this, nullptr);
+    }
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -178,7 +177,7 @@ void frmMain::createMenus()
              {"mnuFileInsertfile", "I&nsertar Imágen"},
              {"mnuFileBar3(1)", nullptr},
              {"mnuFileExit", "S&alir"}});
-    findChild<QAction *>(QStringLiteral("mnuFileBar3(1)"))->setVisible(false);
+    menuItem(QStringLiteral("mnuFileBar3(1)"))->setVisible(false);
 
     addMenu("mnuEdit", QStringLiteral("&Edición"),
             {{"mnuEditCut", "C&ortar", "Ctrl+O"},
@@ -199,9 +198,9 @@ void frmMain::createMenus()
     connect(viewToolbar, &QAction::triggered, this, [=] { toggleBar(viewToolbar, m_tbToolBar); });
     connect(viewStatusBar, &QAction::triggered, this, [=] { toggleBar(viewStatusBar, statusBar()); });
 
-    QMenu *colour = addMenu("mnuOpmaak", QStringLiteral("&Color"), {});
+    QMenu *color = addMenu("mnuOpmaak", QStringLiteral("&Color"), {});
     for (const char *name : {"mnuOpmaakVoorgrond", "mnuOpmaakAchtergrond"}) {
-        auto *sub = colour->addMenu(QLatin1String(name) == QLatin1String("mnuOpmaakVoorgrond")
+        auto *sub = color->addMenu(QLatin1String(name) == QLatin1String("mnuOpmaakVoorgrond")
                                         ? QStringLiteral("&Color de Fuente")
                                         : QStringLiteral("&Fondo"));
         sub->setObjectName(QLatin1String(name));
@@ -229,18 +228,34 @@ void frmMain::createMenus()
              {"mnuHelpCredits", "&Créditos"},
              {"mnuHelpAbout", "&Información"}});
 
-    const auto item = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    const auto item = [this](const char *name) { return menuItem(QLatin1String(name)); };
     connect(item("mnuFileNew"), &QAction::triggered, this, &frmMain::openNewDocument);
     connect(item("mnuWindowNewWindow"), &QAction::triggered, this, &frmMain::openNewDocument);
     connect(item("mnuFileExit"), &QAction::triggered, this, &QWidget::close);
     connect(item("mnuWindowCascade"), &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
     connect(item("mnuWindowTileHorizontal"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
     connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
-    connect(item("mnuExtraWebBrowser"), &QAction::triggered, this, [] { frmWebBrowser::openNew(); });
-    connect(item("mnuExtraEditor"), &QAction::triggered, this, [] { frmEditor::showInstance(); });
-    connect(item("mnuExtraThumbs"), &QAction::triggered, this, &ThumbsCommand::show);
 
     updateMenuBar();
+}
+
+void frmMain::createCommands()
+{
+    new DocumentCommands(this);
+    // A formatting button presses itself when clicked. Connected after the
+    // commands, so it runs once the click has been carried out and then shows
+    // what the text says.
+    connect(m_tbToolBar, &QToolBar::actionTriggered, this, [this](QAction *button) {
+        if (button->isCheckable())
+            showFormatting(activeDocument());
+    });
+    auto *fileCommands = new DocumentFileCommands(this);
+    connect(this, &frmMain::childAdded, fileCommands, &DocumentFileCommands::watchForSaveRequests);
+    connect(this, &frmMain::childAdded, this, &frmMain::watchDocument);
+    new DocumentEditCommands(this);
+    new AccessoryCommands(this);
+    m_childWindows = new ChildWindowCommands(this);
+    new FileDrops(this);
 }
 
 void frmMain::createToolBar()
@@ -526,10 +541,38 @@ QAction *frmMain::toolbarButton(const QString &key) const
     return m_tbToolBar->findChild<QAction *>(key, Qt::FindDirectChildrenOnly);
 }
 
-void frmMain::setToolbarButtonPressed(const QString &key, bool pressed)
+QAction *frmMain::menuItem(const QString &name) const
 {
-    if (QAction *button = toolbarButton(key))
-        button->setChecked(pressed);
+    QAction *item = findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+    if (!item)
+        qFatal("The main window has no menu item named %s", qPrintable(name));
+    return item;
+}
+
+void frmMain::setToolbarButtonPressed(const char *key, bool pressed)
+{
+    toolbarButton(QLatin1String(key))->setChecked(pressed);
+}
+
+void frmMain::watchDocument(QWidget *form)
+{
+    if (auto *document = qobject_cast<frmDocument *>(form))
+        connect(document->rtfText(), &RichTextBox::selChange, this, [this, document] { showFormatting(document); });
+}
+
+void frmMain::showFormatting(const frmDocument *document)
+{
+    const RichTextBox *text = document ? document->rtfText() : nullptr;
+    const auto pressed = [text](RichTextBox::TriState (RichTextBox::*read)() const) {
+        return text && (text->*read)() == RichTextBox::TriState::True;
+    };
+    setToolbarButtonPressed("Dik", pressed(&RichTextBox::selBold));
+    setToolbarButtonPressed("Schuin", pressed(&RichTextBox::selItalic));
+    setToolbarButtonPressed("Onderstreept", pressed(&RichTextBox::selUnderline));
+    const auto aligned = [text](int alignment) { return text && text->selAlignment() == alignment; };
+    setToolbarButtonPressed("Align Left", aligned(RichTextBox::AlignLeft));
+    setToolbarButtonPressed("Center", aligned(RichTextBox::AlignCenter));
+    setToolbarButtonPressed("Align Right", aligned(RichTextBox::AlignRight));
 }
 
 void frmMain::updateMenuBar()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DocumentHost.h"
 #include "platform/UnsavedChanges.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class ChildWindowCommands;
 class CommonDialog;
 class frmDocument;
 class QAction;
@@ -19,8 +21,9 @@ class QToolBar;
 
 // The MDI frame: menu bar, formatting toolbar with the font and size lists,
 // status bar, and the child windows. Commands that act on documents live in
-// editor/ and reach the active document through activeDocument().
-class frmMain : public QMainWindow, public UnsavedChanges
+// editor/ and see the frame only as their DocumentHost; the frame shows the
+// formatting at the active document's cursor itself.
+class frmMain : public QMainWindow, public DocumentHost, public UnsavedChanges
 {
     Q_OBJECT
 
@@ -35,7 +38,7 @@ public:
     // Restores the placement, opens the first document and fills the lists.
     void load();
 
-    void openNewDocument();
+    void openNewDocument() override;
     // Asks every child with unsaved changes, in turn, whether to save them;
     // false as soon as one is cancelled. Nothing closes.
     bool maybeSaveAll();
@@ -46,15 +49,24 @@ public:
     QMdiSubWindow *addChild(QWidget *form);
     // The form of the active child (the last active one while the frame is
     // inactive), or nullptr when no child is open.
-    QWidget *activeChild() const;
-    frmDocument *activeDocument() const;
+    QWidget *activeChild() const override;
+    frmDocument *activeDocument() const override;
 
+    QWidget *hostWindow() override { return this; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    ChildWindowCommands *childWindows() const { return m_childWindows; }
+    // The menu item of the frame with this object name. A name that is not
+    // there stops the program: it is a slip in the code, and it shows at
+    // start-up instead of as a menu item that does nothing.
+    QAction *menuItem(const QString &name) const override;
     QAction *toolbarButton(const QString &key) const;
-    void setToolbarButtonPressed(const QString &key, bool pressed);
-    QComboBox *fontList() const { return m_cboFont; }
-    QComboBox *sizeList() const { return m_cboSize; }
-    CommonDialog *commonDialog() const { return m_dlgCommonDialog; }
+    QToolBar *formattingToolBar() const override { return m_tbToolBar; }
+    QComboBox *fontList() const override { return m_cboFont; }
+    QComboBox *sizeList() const override { return m_cboSize; }
+    CommonDialog *commonDialog() const override { return m_dlgCommonDialog; }
+    // Presses the bold, italic, underline and alignment buttons as the text
+    // at the document's cursor is; with no document none is pressed.
+    void showFormatting(const frmDocument *document);
     QString statusSimpleText() const { return m_simpleText; }
 
     // Brings an open single window to the front, or makes it with create().
@@ -79,6 +91,7 @@ private:
     void createMenus();
     void createToolBar();
     void createStatusBar();
+    void createCommands();
     void fillSizeList();
     void fillFontList();
     void selectStartingFont();
@@ -92,6 +105,8 @@ private:
     void placeToolbarLists();
     void activateForm(QWidget *form);
     void addCloseKey(QMdiSubWindow *sub);
+    void watchDocument(QWidget *form);
+    void setToolbarButtonPressed(const char *key, bool pressed);
 
     QMdiArea *m_mdiArea = nullptr;
     QToolBar *m_tbToolBar = nullptr;
@@ -103,6 +118,7 @@ private:
     QList<QMenu *> m_mainMenus;
     QHash<QMdiSubWindow *, QList<QPointer<QMenu>>> m_childMenus;
     CommonDialog *m_dlgCommonDialog = nullptr;
+    ChildWindowCommands *m_childWindows = nullptr;
     QStyle *m_childStyle = nullptr;
     QString m_simpleText;
     QRect m_placementTwips;

@@ -1,20 +1,21 @@
 #pragma once
 
-#include "app/ChildMenuBar.h"
+#include "platform/ChildMenuBar.h"
 #include "browser/ErrorReport.h"
+#include "platform/MailClient.h"
 
 #include <QWidget>
 
+class AddressBar;
+class BrowserToolbar;
 class CommonDialog;
+class FavoritesBar;
 class NetworkTransfer;
+class PageSourceView;
 class QAction;
 class QComboBox;
-class QLabel;
 class QMenu;
-class QProgressBar;
 class QTimer;
-class QToolBar;
-class RichTextBox;
 class WebBrowserControl;
 class WebEngineBrowser;
 
@@ -31,18 +32,12 @@ public:
     static constexpr auto ApplicationTitle = "Tarvelin";
     static constexpr int TimerIntervalMs = 500;
     static constexpr int ProgressWorking = 90;
-    static constexpr int MaxListedLinks = 101;
-    // The number a failed print reports.
-    static constexpr int PrinterErrorNumber = 482;
 
     // Where a new window starts: the home page, or nothing, for a window
     // whose page another browser window hands over.
     enum class Start { Home, Blank };
 
     explicit frmWebBrowser(QWidget *parent = nullptr);
-
-    // Opens a new browser window in the main window and sends it home.
-    static frmWebBrowser *openNew(Start start = Start::Home);
 
     // The steps run once the window is shown.
     void load(Start start = Start::Home);
@@ -55,7 +50,7 @@ public:
 
     QList<QMenu *> menuBarMenus() const override { return m_menus; }
 
-    QString favoritesPath() const { return m_favoritesPath; }
+    QString favoritesPath() const;
     bool lastAddressWasNew() const { return m_lastAddressWasNew; }
     bool isSourceView() const;
     WebBrowserControl *ctlWebBrowser() const;
@@ -65,16 +60,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     void createToolbar();
     void createAddressBar();
-    void createFavouritesStrip();
+    void createViews();
     void createMenus();
     QAction *item(const char *name) const;
-    QAction *historyItem(int index) const;
     void connectMenus();
 
     void layoutBars();
@@ -92,49 +85,23 @@ private:
     void closeWindow();
     void onActivated();
     void showMessage(const QString &text);
-
-    // Address history
-    void readRecentUrls();
-    void chooseRecentUrl(int index);
-
-    // Page source and links
-    void showCurrentHtml();
     void listLinks();
-    void showLinkHtml();
-    void showSourceText(const QString &text);
-    void printHtml();
-    void saveHtml();
+
+    // Files, search engines, mail and colour
     void openHtmlFile();
-
-    // Favourites
-    void loadFavorites();
-    QStringList favoriteEntries() const;
-    void addFavorite();
-    void deleteFavorite();
-    void selectFavorite();
-    void exitFavoritesList();
-    void favoriteButtonClicked(const char *name);
-
-    // Search engines, mail and colour
     void searchWith(const QString &itemName);
-    void openMailFolder(const QString &folder);
+    void openMailFolder(MailClient::Folder folder);
     void changeBackgroundColor();
 
-    QString m_favoritesPath;
     bool m_lastAddressWasNew = false;
     CommonDialog *m_cmdOpen;
     NetworkTransfer *m_ctlInet;
-    RichTextBox *m_text1;
     WebEngineBrowser *m_ctlWebBrowser;
     QTimer *m_timer1;
-    QWidget *m_picAddressContainer;
+    AddressBar *m_picAddressContainer;
     QComboBox *m_cboAddress;
-    QWidget *m_picFavouritesListContainer;
-    QWidget *m_picLinksListContainer;
-    QComboBox *m_cboLinksList;
-    QComboBox *m_cboFavoritesList;
-    QToolBar *m_webToolbar;
-    QProgressBar *m_tbrProgress;
-    QLabel *m_picAnimation;
+    FavoritesBar *m_favorites;
+    PageSourceView *m_source;
+    BrowserToolbar *m_webToolbar;
     QList<QMenu *> m_menus;
 };

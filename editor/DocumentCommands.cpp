@@ -1,6 +1,6 @@
 #include "editor/DocumentCommands.h"
 
-#include "app/frmMain.h"
+#include "editor/DocumentHost.h"
 #include "editor/frmDocument.h"
 
 #include <QAction>
@@ -12,14 +12,14 @@
 
 namespace {
 
-struct NamedColour
+struct NamedColor
 {
     const char *caption;
     const char *suffix;
-    QColor colour;
+    QColor color;
 };
 
-const NamedColour Colours[] = {
+const NamedColor Colors[] = {
     {"Rojo", "Rood", QColor(255, 0, 0)},
     {"Azul", "Blauw", QColor(0, 0, 255)},
     {"Amarillo", "Geel", QColor(255, 255, 0)},
@@ -46,15 +46,17 @@ const MenuCommand MenuCommands[] = {
 
 } // namespace
 
-DocumentCommands::DocumentCommands(frmMain *mainWindow)
-    : QObject(mainWindow)
-    , m_main(mainWindow)
+DocumentCommands::DocumentCommands(DocumentHost *host)
+    : QObject(host->hostWindow())
+    , m_host(host)
 {
-    QToolBar *toolbar = mainWindow->findChild<QToolBar *>(QStringLiteral("tbToolBar"));
-    connect(toolbar, &QToolBar::actionTriggered, this, [this](QAction *button) { dispatch(button->objectName()); });
+    for (const MenuCommand &command : MenuCommands)
+        m_menuCommands.insert(QLatin1String(command.key), host->menuItem(QLatin1String(command.menuItem)));
+    connect(host->formattingToolBar(), &QToolBar::actionTriggered, this,
+            [this](QAction *button) { dispatch(button->objectName()); });
 
-    QComboBox *fonts = mainWindow->fontList();
-    QComboBox *sizes = mainWindow->sizeList();
+    QComboBox *fonts = host->fontList();
+    QComboBox *sizes = host->sizeList();
     // A choice applies also when it repeats the current entry, hence both signals.
     connect(fonts, &QComboBox::currentIndexChanged, this, &DocumentCommands::applyFontName);
     connect(fonts, &QComboBox::activated, this, &DocumentCommands::applyFontName);
@@ -63,32 +65,31 @@ DocumentCommands::DocumentCommands(frmMain *mainWindow)
     fonts->installEventFilter(this);
     sizes->installEventFilter(this);
 
-    fillColourMenu(mainWindow->findChild<QMenu *>(QStringLiteral("mnuOpmaakVoorgrond")),
+    QWidget *window = host->hostWindow();
+    fillColorMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakVoorgrond")),
                    QStringLiteral("mnuOpmaakVoorgrond"), &RichTextBox::setSelColor);
-    fillColourMenu(mainWindow->findChild<QMenu *>(QStringLiteral("mnuOpmaakAchtergrond")),
+    fillColorMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakAchtergrond")),
                    QStringLiteral("mnuOpmaakAchtergrond"), &RichTextBox::setBackColor);
 }
 
 RichTextBox *DocumentCommands::activeText() const
 {
-    frmDocument *document = m_main->activeDocument();
+    frmDocument *document = m_host->activeDocument();
     return document ? document->rtfText() : nullptr;
 }
 
 void DocumentCommands::dispatch(const QString &key)
 {
-    for (const MenuCommand &command : MenuCommands) {
-        if (key == QLatin1String(command.key)) {
-            triggerMenuItem(command.menuItem);
-            return;
-        }
+    if (QAction *item = m_menuCommands.value(key)) {
+        item->trigger();
+        return;
     }
     if (key == QLatin1String("Dik"))
-        toggle(key, &RichTextBox::selBold, &RichTextBox::setSelBold);
+        toggle(&RichTextBox::selBold, &RichTextBox::setSelBold);
     else if (key == QLatin1String("Schuin"))
-        toggle(key, &RichTextBox::selItalic, &RichTextBox::setSelItalic);
+        toggle(&RichTextBox::selItalic, &RichTextBox::setSelItalic);
     else if (key == QLatin1String("Onderstreept"))
-        toggle(key, &RichTextBox::selUnderline, &RichTextBox::setSelUnderline);
+        toggle(&RichTextBox::selUnderline, &RichTextBox::setSelUnderline);
     else if (key == QLatin1String("Align Left") || key == QLatin1String("Center") || key == QLatin1String("Align Right")) {
         if (RichTextBox *text = activeText()) {
             text->setSelAlignment(key == QLatin1String("Center")        ? RichTextBox::AlignCenter
@@ -99,43 +100,39 @@ void DocumentCommands::dispatch(const QString &key)
         showHelp();
 }
 
-void DocumentCommands::toggle(const QString &key, RichTextBox::TriState (RichTextBox::*read)() const,
-                              void (RichTextBox::*write)(bool))
+void DocumentCommands::toggle(RichTextBox::TriState (RichTextBox::*read)() const, void (RichTextBox::*write)(bool))
 {
     RichTextBox *text = activeText();
-    if (!text) {
-        // No document: the button keeps no pressed look of its own.
-        m_main->setToolbarButtonPressed(key, false);
+    if (!text)
         return;
-    }
+    // A mixed selection stays mixed: there is no single state to turn round.
     using State = RichTextBox::TriState;
     const State before = (text->*read)();
     if (before != State::Mixed)
         (text->*write)(before == State::False);
-    m_main->setToolbarButtonPressed(key, (text->*read)() == State::True);
 }
 
 void DocumentCommands::applyFontName(int index)
 {
     RichTextBox *text = activeText();
     if (text && index >= 0)
-        text->setSelFontName(m_main->fontList()->itemText(index));
+        text->setSelFontName(m_host->fontList()->itemText(index));
 }
 
 void DocumentCommands::applyFontSize(int index)
 {
     RichTextBox *text = activeText();
     if (text && index >= 0)
-        text->setSelFontSize(m_main->sizeList()->itemText(index).toDouble());
+        text->setSelFontSize(m_host->sizeList()->itemText(index).toDouble());
 }
 
-void DocumentCommands::fillColourMenu(QMenu *menu, const QString &namePrefix,
+void DocumentCommands::fillColorMenu(QMenu *menu, const QString &namePrefix,
                                       void (RichTextBox::*apply)(const QColor &))
 {
-    for (const NamedColour &colour : Colours) {
-        QAction *item = menu->addAction(QString::fromUtf8(colour.caption));
-        item->setObjectName(namePrefix + QLatin1String(colour.suffix));
-        const QColor value = colour.colour;
+    for (const NamedColor &color : Colors) {
+        QAction *item = menu->addAction(QString::fromUtf8(color.caption));
+        item->setObjectName(namePrefix + QLatin1String(color.suffix));
+        const QColor value = color.color;
         connect(item, &QAction::triggered, this, [this, apply, value] {
             if (RichTextBox *text = activeText())
                 (text->*apply)(value);
@@ -143,16 +140,11 @@ void DocumentCommands::fillColourMenu(QMenu *menu, const QString &namePrefix,
     }
 }
 
-void DocumentCommands::triggerMenuItem(const char *name)
-{
-    if (QAction *item = m_main->findChild<QAction *>(QLatin1String(name)))
-        item->trigger();
-}
-
 void DocumentCommands::showHelp()
 {
-    QMessageBox box(QMessageBox::Information, m_main->windowTitle(), QString::fromUtf8(HelpMessage),
-                    QMessageBox::Ok, m_main);
+    QWidget *window = m_host->hostWindow();
+    QMessageBox box(QMessageBox::Information, window->windowTitle(), QString::fromUtf8(HelpMessage),
+                    QMessageBox::Ok, window);
     box.exec();
 }
 

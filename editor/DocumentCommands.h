@@ -3,9 +3,10 @@
 #include "platform/RichTextBox.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 
-class frmMain;
+class DocumentHost;
 class QAction;
 class QMenu;
 
@@ -19,7 +20,7 @@ class DocumentCommands : public QObject
 public:
     static constexpr auto HelpMessage = "El presente Editor y Navegador tiene un uso muy simple";
 
-    explicit DocumentCommands(frmMain *mainWindow);
+    explicit DocumentCommands(DocumentHost *host);
 
     void dispatch(const QString &key);
 
@@ -28,13 +29,13 @@ protected:
 
 private:
     RichTextBox *activeText() const;
-    void toggle(const QString &key, RichTextBox::TriState (RichTextBox::*read)() const,
-                void (RichTextBox::*write)(bool));
+    void toggle(RichTextBox::TriState (RichTextBox::*read)() const, void (RichTextBox::*write)(bool));
     void applyFontName(int index);
     void applyFontSize(int index);
-    void fillColourMenu(QMenu *menu, const QString &namePrefix, void (RichTextBox::*apply)(const QColor &));
-    void triggerMenuItem(const char *name);
+    void fillColorMenu(QMenu *menu, const QString &namePrefix, void (RichTextBox::*apply)(const QColor &));
     void showHelp();
 
-    frmMain *m_main;
+    DocumentHost *m_host;
+    // Toolbar keys whose click runs a menu item of the main window.
+    QHash<QString, QAction *> m_menuCommands;
 };

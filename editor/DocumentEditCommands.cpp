@@ -1,6 +1,6 @@
 #include "editor/DocumentEditCommands.h"
 
-#include "app/frmMain.h"
+#include "editor/DocumentHost.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
 
@@ -50,11 +50,11 @@ QString withoutTimeZone(const QString &format)
 
 } // namespace
 
-DocumentEditCommands::DocumentEditCommands(frmMain *mainWindow)
-    : QObject(mainWindow)
-    , m_main(mainWindow)
+DocumentEditCommands::DocumentEditCommands(DocumentHost *host)
+    : QObject(host->hostWindow())
+    , m_host(host)
 {
-    const auto item = [mainWindow](const char *name) { return mainWindow->findChild<QAction *>(QLatin1String(name)); };
+    const auto item = [host](const char *name) { return host->menuItem(QLatin1String(name)); };
     connect(item("mnuEditCut"), &QAction::triggered, this, &DocumentEditCommands::cut);
     connect(item("mnuEditCopy"), &QAction::triggered, this, &DocumentEditCommands::copy);
     connect(item("mnuEditPaste"), &QAction::triggered, this, &DocumentEditCommands::paste);
@@ -64,7 +64,7 @@ DocumentEditCommands::DocumentEditCommands(frmMain *mainWindow)
 
 RichTextBox *DocumentEditCommands::activeText() const
 {
-    frmDocument *document = m_main->activeDocument();
+    frmDocument *document = m_host->activeDocument();
     return document ? document->rtfText() : nullptr;
 }
 
@@ -118,7 +118,7 @@ void DocumentEditCommands::find()
 
 QString DocumentEditCommands::askForWord()
 {
-    QInputDialog input(m_main);
+    QInputDialog input(m_host->hostWindow());
     input.setWindowTitle(QString::fromUtf8(FindTitle));
     input.setLabelText(QString::fromUtf8(FindPrompt));
     input.setTextValue(QString());
@@ -127,6 +127,7 @@ QString DocumentEditCommands::askForWord()
 
 void DocumentEditCommands::showMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(MessageTitle), text, QMessageBox::Ok, m_main);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(MessageTitle), text, QMessageBox::Ok,
+                    m_host->hostWindow());
     box.exec();
 }

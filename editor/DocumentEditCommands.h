@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class frmMain;
+class DocumentHost;
 class QDateTime;
 class QLocale;
 class RichTextBox;
@@ -21,7 +21,7 @@ public:
     static constexpr auto NotFoundMessage = "Palabra no Encontrada.";
     static constexpr auto FoundMessage = "Palabra encontrada en la línea ";
 
-    explicit DocumentEditCommands(frmMain *mainWindow);
+    explicit DocumentEditCommands(DocumentHost *host);
 
     void cut();
     void copy();
@@ -38,5 +38,5 @@ private:
     QString askForWord();
     void showMessage(const QString &text);
 
-    frmMain *m_main;
+    DocumentHost *m_host;
 };

@@ -1,6 +1,6 @@
 #include "editor/DocumentFileCommands.h"
 
-#include "app/frmMain.h"
+#include "editor/DocumentHost.h"
 #include "editor/frmDocument.h"
 #include "platform/CommonDialog.h"
 #include "platform/RichTextBox.h"
@@ -11,24 +11,22 @@
 #include <QPointer>
 #include <QMessageBox>
 
-DocumentFileCommands::DocumentFileCommands(frmMain *mainWindow)
-    : QObject(mainWindow)
-    , m_main(mainWindow)
+DocumentFileCommands::DocumentFileCommands(DocumentHost *host)
+    : QObject(host->hostWindow())
+    , m_host(host)
 {
-    const auto item = [mainWindow](const char *name) { return mainWindow->findChild<QAction *>(QLatin1String(name)); };
+    const auto item = [host](const char *name) { return host->menuItem(QLatin1String(name)); };
     connect(item("mnuFileOpen"), &QAction::triggered, this, &DocumentFileCommands::open);
     connect(item("mnuFileSave"), &QAction::triggered, this, &DocumentFileCommands::save);
     connect(item("mnuFileSaveAs"), &QAction::triggered, this, &DocumentFileCommands::saveAs);
     connect(item("mnuFilePrint"), &QAction::triggered, this, &DocumentFileCommands::print);
     connect(item("mnuFilePageSetup"), &QAction::triggered, this, &DocumentFileCommands::pageSetup);
     connect(item("mnuFileInsertfile"), &QAction::triggered, this, &DocumentFileCommands::insertImage);
-    // A document asks to be saved when it is closed with changes.
-    connect(mainWindow, &frmMain::childAdded, this, &DocumentFileCommands::watchForSaveRequests);
 }
 
 CommonDialog *DocumentFileCommands::dialog() const
 {
-    return m_main->commonDialog();
+    return m_host->commonDialog();
 }
 
 bool DocumentFileCommands::isUnnamed(const QString &caption)
@@ -77,22 +75,22 @@ void DocumentFileCommands::saveBeforeClosing(frmDocument *document)
 
 void DocumentFileCommands::open()
 {
-    if (!m_main->activeChild())
-        m_main->openNewDocument();
+    if (!m_host->activeChild())
+        m_host->openNewDocument();
     // The file replaces the active document's text.
-    if (frmDocument *document = m_main->activeDocument(); document && !document->maybeSave())
+    if (frmDocument *document = m_host->activeDocument(); document && !document->maybeSave())
         return;
     dialog()->setDialogTitle(QString::fromUtf8(OpenTitle));
     dialog()->setFilter(QString::fromUtf8(DocumentFilter));
     if (!dialog()->showOpen())
         return;
-    if (frmDocument *document = m_main->activeDocument())
-        load(document, dialog()->fileName(), m_main);
+    if (frmDocument *document = m_host->activeDocument())
+        load(document, dialog()->fileName(), m_host->hostWindow());
 }
 
 void DocumentFileCommands::save()
 {
-    if (frmDocument *document = m_main->activeDocument())
+    if (frmDocument *document = m_host->activeDocument())
         saveDocument(document);
 }
 
@@ -110,11 +108,11 @@ bool DocumentFileCommands::saveDocument(frmDocument *document)
 
 void DocumentFileCommands::saveAs()
 {
-    if (!m_main->activeChild())
+    if (!m_host->activeChild())
         return;
     // The dialog shows whatever the active child is; only a document is written.
     const std::optional<QString> path = askForFileName(SaveAsTitle);
-    if (frmDocument *document = m_main->activeDocument(); path && document)
+    if (frmDocument *document = m_host->activeDocument(); path && document)
         writeAs(document, *path);
 }
 
@@ -152,16 +150,16 @@ bool DocumentFileCommands::write(frmDocument *document, const QString &path, Ric
     // Saving goes through a temporary file, so whatever was at path is still there.
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
                     QString::fromUtf8(SaveFailedMessage) + QDir::toNativeSeparators(path) + u'\n' + text->fileError(),
-                    QMessageBox::Ok, m_main);
+                    QMessageBox::Ok, m_host->hostWindow());
     box.exec();
     return false;
 }
 
 void DocumentFileCommands::print()
 {
-    if (!m_main->activeChild())
+    if (!m_host->activeChild())
         return;
-    frmDocument *document = m_main->activeDocument();
+    frmDocument *document = m_host->activeDocument();
     int flags = CommonDialog::PrintReturnDC | CommonDialog::PrintNoPageNums;
     if (document && document->rtfText()->selLength() != 0)
         flags |= CommonDialog::PrintSelection;
@@ -170,7 +168,7 @@ void DocumentFileCommands::print()
     if (!dialog()->showPrinter())
         return;
     // What is printed follows the document's selection, not the dialog's choice.
-    if ((document = m_main->activeDocument()))
+    if ((document = m_host->activeDocument()))
         document->rtfText()->selPrint(dialog()->printer());
 }
 
@@ -182,11 +180,11 @@ void DocumentFileCommands::pageSetup()
 
 void DocumentFileCommands::insertImage()
 {
-    if (!m_main->activeDocument())
+    if (!m_host->activeDocument())
         return;
     dialog()->setFilter(QString::fromUtf8(BitmapFilter));
     if (!dialog()->showOpen())
         return;
-    if (frmDocument *document = m_main->activeDocument())
+    if (frmDocument *document = m_host->activeDocument())
         document->rtfText()->insertPicture(dialog()->fileName());
 }

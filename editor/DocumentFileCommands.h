@@ -6,9 +6,9 @@
 
 #include <optional>
 
+class DocumentHost;
 class CommonDialog;
 class frmDocument;
-class frmMain;
 class QWidget;
 
 // The main window's file commands on the active document: open, save, save
@@ -35,7 +35,7 @@ public:
     // Followed by the path of the file that could not be read.
     static constexpr auto OpenFailedMessage = "No se pudo abrir el documento:\n";
 
-    explicit DocumentFileCommands(frmMain *mainWindow);
+    explicit DocumentFileCommands(DocumentHost *host);
 
     void open();
     void save();
@@ -55,18 +55,21 @@ public:
     // name, RTF for ".rtf", otherwise the format the document is in now.
     static RichTextBox::FileFormat saveAsFormat(const QString &path, RichTextBox::FileFormat current);
 
+    // A document asks to be saved when it is closed with changes; the window
+    // that adds a child form passes it here, and documents are answered.
+    void watchForSaveRequests(QWidget *form);
+
     // The save commands on one document; false when cancelled or failed.
     bool saveDocument(frmDocument *document);
     bool saveDocumentAs(frmDocument *document);
 
 private:
     CommonDialog *dialog() const;
-    void watchForSaveRequests(QWidget *form);
     void saveBeforeClosing(frmDocument *document);
     // The name chosen in the save dialog, or nothing when it was cancelled.
     std::optional<QString> askForFileName(const char *title);
     bool writeAs(frmDocument *document, const QString &path);
     bool write(frmDocument *document, const QString &path, RichTextBox::FileFormat format);
 
-    frmMain *m_main;
+    DocumentHost *m_host;
 };

@@ -1,6 +1,5 @@
 #include "editor/frmDocument.h"
 
-#include "app/frmMain.h"
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
 #include "platform/SaveQuestion.h"
@@ -22,7 +21,6 @@ frmDocument::frmDocument(QWidget *parent)
     m_rtfText->document()->setDefaultFont(defaultFont);
     m_rtfText->setBackColor(Qt::white);
     m_rtfText->moveTwips(0, 0, 3000, 1995);
-    connect(m_rtfText, &RichTextBox::selChange, this, &frmDocument::showFormattingOnToolbar);
     setFocusProxy(m_rtfText);
     layoutText();
 }
@@ -66,18 +64,4 @@ void frmDocument::layoutText()
     m_rtfText->moveTwips(100, 100, width, height);
     if (width - 400 >= 0)
         m_rtfText->setRightMargin(width - 400);
-}
-
-void frmDocument::showFormattingOnToolbar()
-{
-    if (!MainForm)
-        return;
-    using State = RichTextBox::TriState;
-    MainForm->setToolbarButtonPressed(QStringLiteral("Dik"), m_rtfText->selBold() == State::True);
-    MainForm->setToolbarButtonPressed(QStringLiteral("Schuin"), m_rtfText->selItalic() == State::True);
-    MainForm->setToolbarButtonPressed(QStringLiteral("Onderstreept"), m_rtfText->selUnderline() == State::True);
-    const int alignment = m_rtfText->selAlignment();
-    MainForm->setToolbarButtonPressed(QStringLiteral("Align Left"), alignment == RichTextBox::AlignLeft);
-    MainForm->setToolbarButtonPressed(QStringLiteral("Center"), alignment == RichTextBox::AlignCenter);
-    MainForm->setToolbarButtonPressed(QStringLiteral("Align Right"), alignment == RichTextBox::AlignRight);
 }

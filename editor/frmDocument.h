@@ -32,7 +32,6 @@ protected:
 
 private:
     void layoutText();
-    void showFormattingOnToolbar();
 
     RichTextBox *m_rtfText;
 };

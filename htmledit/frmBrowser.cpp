@@ -1,7 +1,5 @@
 #include "htmledit/frmBrowser.h"
 
-#include "app/frmMain.h"
-#include "browser/frmWebBrowser.h"
 #include "platform/Accessibility.h"
 #include "platform/Forms.h"
 #include "platform/MailClient.h"
@@ -12,8 +10,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -44,10 +40,10 @@ const ToolbarButton ToolbarButtons[] = {
     {"tbrOutbox", nullptr},
 };
 
-QPointer<frmBrowser> &instanceSlot()
+std::function<frmBrowser *()> &instanceOpener()
 {
-    static QPointer<frmBrowser> slot;
-    return slot;
+    static std::function<frmBrowser *()> opener;
+    return opener;
 }
 
 } // namespace
@@ -75,21 +71,17 @@ frmBrowser::frmBrowser(WebBrowserControl *view, QWidget *parent)
     connect(m_brwWebBrowser, &WebBrowserControl::downloadComplete, this, &frmBrowser::showPageTitle);
     connect(m_brwWebBrowser, &WebBrowserControl::navigateComplete2, this, &frmBrowser::navigateComplete);
     connect(m_brwWebBrowser, &WebBrowserControl::statusTextChange, this, &frmBrowser::showPageTitle);
-    // A page's new window opens as a full browser window.
-    m_brwWebBrowser->setWindowOpener([] { return frmWebBrowser::openNew(frmWebBrowser::Start::Blank)->ctlWebBrowser(); });
 }
 
 frmBrowser *frmBrowser::showInstance()
 {
-    const auto create = [] {
-        auto *form = new frmBrowser;
-        QMdiSubWindow *sub = MainForm->addChild(form);
-        if (!sub->isMaximized())
-            sub->setGeometry(Units::rectToPixels(3060, 3345, 6540, 5130));
-        form->load();
-        return form;
-    };
-    return MainForm->showSingle(instanceSlot(), create);
+    const std::function<frmBrowser *()> &opener = instanceOpener();
+    return opener ? opener() : nullptr;
+}
+
+void frmBrowser::setInstanceOpener(std::function<frmBrowser *()> opener)
+{
+    instanceOpener() = std::move(opener);
 }
 
 void frmBrowser::createAddressBox()

@@ -1,8 +1,6 @@
 #include "htmledit/frmEditor.h"
 
-#include "app/frmMain.h"
 #include "htmledit/HtmlSourceFile.h"
-#include "htmledit/frmBrowser.h"
 #include "platform/AppPaths.h"
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
@@ -10,7 +8,6 @@
 #include "platform/SaveQuestion.h"
 #include "platform/StatusBarPanels.h"
 #include "platform/Units.h"
-#include "platform/WebBrowserControl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,21 +16,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
-
 
 namespace {
 
 constexpr auto ApplicationTitle = "Tarvelin";
 constexpr int StatusBarHeight = 270;
-
-QPointer<frmEditor> &instanceSlot()
-{
-    static QPointer<frmEditor> slot;
-    return slot;
-}
 
 } // namespace
 
@@ -65,18 +54,6 @@ frmEditor::frmEditor(QWidget *parent)
     m_richTextBox1->setText(HtmlSourceFile::templateText());
     m_richTextBox1->document()->setModified(false);
     setFocusProxy(m_richTextBox1);
-}
-
-frmEditor *frmEditor::showInstance()
-{
-    const auto create = [] {
-        auto *form = new frmEditor;
-        QMdiSubWindow *sub = MainForm->addChild(form);
-        if (!sub->isMaximized())
-            sub->setGeometry(Units::rectToPixels(165, 480, 6930, 6765));
-        return form;
-    };
-    return MainForm->showSingle(instanceSlot(), create);
 }
 
 QString frmEditor::previewFilePath()
@@ -209,7 +186,7 @@ void frmEditor::preview()
         showFailure(QStringLiteral("No se pudo escribir la vista previa:"), path, error);
         return;
     }
-    frmBrowser::showInstance()->brwWebBrowser()->navigate(path);
+    emit previewRequested(path);
 }
 
 void frmEditor::copy()

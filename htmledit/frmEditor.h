@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ChildMenuBar.h"
+#include "platform/ChildMenuBar.h"
 #include "platform/UnsavedChanges.h"
 
 #include <QWidget>
@@ -25,8 +25,6 @@ public:
 
     explicit frmEditor(QWidget *parent = nullptr);
 
-    // Brings the one editor forward, or opens a new one inside the main window.
-    static frmEditor *showInstance();
     static QString previewFilePath();
 
     QList<QMenu *> menuBarMenus() const override;
@@ -43,6 +41,10 @@ public:
     void cut();
     void paste();
     void closeWindow();
+
+signals:
+    // The page is written to path; whoever keeps the preview browser shows it there.
+    void previewRequested(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

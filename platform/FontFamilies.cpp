@@ -27,6 +27,13 @@ bool isGenericAlias(const QString &family)
 
 } // namespace
 
+void substituteClassicNames()
+{
+    // Liberation Sans is Arial's metric twin, the nearest in width to both.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("Liberation Sans"));
+}
+
 QStringList installed()
 {
     QStringList families;

@@ -17,4 +17,9 @@ QStringList installed();
 // The installed family the desktop uses for sans-serif text, by plain name.
 QString defaultSans();
 
+// Lets the classic interface font names the forms ask for ("MS Sans Serif",
+// "System") find the sans family closest to them in width. Runs once at
+// start-up, before the first window.
+void substituteClassicNames();
+
 } // namespace FontFamilies

@@ -24,13 +24,6 @@ void resizeTwips(QWidget *widget, int width, int height)
 
 void setFont(QWidget *widget, const QString &family, double points, bool bold)
 {
-    // The classic sans-serif UI fonts are closest in width to Arial's metric twin.
-    static const bool substituted = [] {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-        QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("Liberation Sans"));
-        return true;
-    }();
-    Q_UNUSED(substituted);
     QFont font(family);
     font.setPointSizeF(points);
     font.setBold(bold);

@@ -26,11 +26,11 @@ QPushButton *addButton(QWidget *parent, const QString &name, const QString &capt
 }
 
 QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,
-                 int height, const QColor &colour)
+                 int height, const QColor &color)
 {
     QLabel *label = Forms::label(parent, name, text);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Forms::setTextColor(label, colour);
+    Forms::setTextColor(label, color);
     Forms::place(label, left, top, width, height);
     return label;
 }

@@ -42,10 +42,10 @@ const OperatorKey OperatorKeys[5] = {
 
 const char *const MemoryCaptions[4] = {"M+", "M-", "MR", "MC"};
 
-void setButtonColour(QPushButton *button, const QColor &colour)
+void setButtonColor(QPushButton *button, const QColor &color)
 {
     QPalette pal = button->palette();
-    pal.setColor(QPalette::Button, colour);
+    pal.setColor(QPalette::Button, color);
     button->setPalette(pal);
 }
 
@@ -105,10 +105,10 @@ void frmCalculator::createKeys()
     }
 
     QPushButton *cancel = addKey(QStringLiteral("Cancel"), QStringLiteral("C"), 1860, 840);
-    setButtonColour(cancel, KeyGrey);
+    setButtonColor(cancel, KeyGrey);
     connect(cancel, &QPushButton::clicked, this, &frmCalculator::cancelClick);
     QPushButton *cancelEntry = addKey(QStringLiteral("CancelEntry"), QStringLiteral("CE"), 2400, 840);
-    setButtonColour(cancelEntry, KeyGrey);
+    setButtonColor(cancelEntry, KeyGrey);
     connect(cancelEntry, &QPushButton::clicked, this, &frmCalculator::cancelEntryClick);
 
     m_decimal = addKey(QStringLiteral("Decimal"), QStringLiteral("."), 1200, 2280);
@@ -133,7 +133,7 @@ void frmCalculator::createDisplay()
     Forms::place(m_readout, 60, 180, 2475, 375);
 
     QPushButton *copy = addKey(QStringLiteral("CopyButton"), QStringLiteral("<"), 120, 240, 315, 315);
-    setButtonColour(copy, KeyGrey);
+    setButtonColor(copy, KeyGrey);
     copy->setToolTip(QStringLiteral("Copy to clipboard"));
     connect(copy, &QPushButton::clicked, this, &frmCalculator::copyButtonClick);
 

@@ -2,7 +2,6 @@
 // the command line and later starts hand them over) or dropped on it.
 #include "app/ArgumentOpener.h"
 #include "app/frmMain.h"
-#include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
 #include "photos/basThumbs.h"
 #include "photos/frmThumbs.h"
@@ -135,8 +134,8 @@ QStringList tst_FileOpening::children() const
 
 void tst_FileOpening::opensAsTheMenusWould_data()
 {
-    const QString notFound = QString::fromUtf8(ArgumentOpener::NotFoundMessage);
-    const QString notOpened = QString::fromUtf8(DocumentFileCommands::OpenFailedMessage);
+    const QString notFound = QStringLiteral("No se encontró el archivo:\n");
+    const QString notOpened = QStringLiteral("No se pudo abrir el documento:\n");
 
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("children");
@@ -173,7 +172,7 @@ void tst_FileOpening::opensAsTheMenusWould()
     for (int i = 0; i < texts.size(); ++i)
         QVERIFY2(texts.at(i).startsWith(messages.at(i)), qPrintable(texts.at(i)));
     for (const MessageRecorder::Message &message : recorder.messages()) {
-        if (message.text.startsWith(QString::fromUtf8(ArgumentOpener::NotFoundMessage))) {
+        if (message.text.startsWith(QStringLiteral("No se encontró el archivo:\n"))) {
             QCOMPARE(message.title, QStringLiteral("Tarvelin"));
             QCOMPARE(message.icon, QMessageBox::NoIcon);
         }

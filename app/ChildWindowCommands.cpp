@@ -1,0 +1,111 @@
+#include "app/ChildWindowCommands.h"
+
+#include "app/frmMain.h"
+#include "htmledit/frmBrowser.h"
+#include "htmledit/frmEditor.h"
+#include "photos/ThumbsPresenter.h"
+#include "photos/frmThumbs.h"
+#include "platform/Units.h"
+#include "platform/WebBrowserControl.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+
+namespace {
+
+// Places of the children that are not maximized, in twips.
+const QRect BrowserPlace(3060, 3630, 11880, 6315);
+const QRect EditorPlace(165, 480, 6930, 6765);
+const QRect PreviewPlace(3060, 3345, 6540, 5130);
+
+// A child added while the active one is maximized comes maximized; a new
+// geometry then would leave it flagged maximized at its normal size.
+void placeUnlessMaximized(QMdiSubWindow *sub, const QRect &twips)
+{
+    if (!sub->isMaximized())
+        sub->setGeometry(Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height()));
+}
+
+} // namespace
+
+ChildWindowCommands::ChildWindowCommands(frmMain *mainWindow)
+    : QObject(mainWindow)
+    , m_main(mainWindow)
+{
+    connect(mainWindow->menuItem(QStringLiteral("mnuExtraWebBrowser")), &QAction::triggered, this,
+            [this] { openWebBrowser(); });
+    connect(mainWindow->menuItem(QStringLiteral("mnuExtraEditor")), &QAction::triggered, this,
+            &ChildWindowCommands::showEditor);
+    connect(mainWindow->menuItem(QStringLiteral("mnuExtraThumbs")), &QAction::triggered, this,
+            &ChildWindowCommands::showThumbs);
+    frmBrowser::setInstanceOpener([this] { return showPreview(); });
+}
+
+ChildWindowCommands::~ChildWindowCommands()
+{
+    frmBrowser::setInstanceOpener(nullptr);
+}
+
+frmWebBrowser *ChildWindowCommands::openWebBrowser(frmWebBrowser::Start start)
+{
+    auto *browser = new frmWebBrowser;
+    openNewWindowsAsBrowsers(browser->ctlWebBrowser());
+    QMdiSubWindow *sub = m_main->addChild(browser);
+    sub->setWindowIcon(browser->windowIcon());
+    placeUnlessMaximized(sub, BrowserPlace);
+    sub->showMaximized();
+    browser->load(start);
+    return browser;
+}
+
+frmEditor *ChildWindowCommands::showEditor()
+{
+    return m_main->showSingle(m_editor, [this] {
+        auto *editor = new frmEditor;
+        connect(editor, &frmEditor::previewRequested, this, &ChildWindowCommands::showPreviewOf);
+        placeUnlessMaximized(m_main->addChild(editor), EditorPlace);
+        return editor;
+    });
+}
+
+frmBrowser *ChildWindowCommands::showPreview()
+{
+    return m_main->showSingle(m_preview, [this] {
+        auto *preview = new frmBrowser;
+        openNewWindowsAsBrowsers(preview->brwWebBrowser());
+        placeUnlessMaximized(m_main->addChild(preview), PreviewPlace);
+        preview->load();
+        return preview;
+    });
+}
+
+void ChildWindowCommands::showPreviewOf(const QString &path)
+{
+    showPreview()->brwWebBrowser()->navigate(path);
+}
+
+frmThumbs *ChildWindowCommands::showThumbs()
+{
+    return m_main->showSingle(m_thumbs, [this] {
+        auto *thumbs = new frmThumbs;
+        m_main->addChild(thumbs);
+        return thumbs;
+    });
+}
+
+frmThumbs *ChildWindowCommands::showThumbsFolder(const QString &folder)
+{
+    // A new explorer starts on the remembered folder once it is first
+    // activated; an open one changes at once.
+    ThumbsPresenter::rememberFolder(folder);
+    const bool wasOpen = m_thumbs;
+    frmThumbs *thumbs = showThumbs();
+    if (wasOpen)
+        thumbs->presenter().openFolder(folder);
+    return thumbs;
+}
+
+void ChildWindowCommands::openNewWindowsAsBrowsers(WebBrowserControl *view)
+{
+    view->setWindowOpener([this] { return openWebBrowser(frmWebBrowser::Start::Blank)->ctlWebBrowser(); });
+}

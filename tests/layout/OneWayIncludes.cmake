@@ -1,0 +1,39 @@
+# Fails when an include points the wrong way between our source folders:
+# platform/ uses nothing of ours, a subsystem (editor/, browser/, htmledit/,
+# photos/, tools/) uses only itself and platform/, and only app/ may use
+# them all. Run as: cmake -DSOURCE_DIR=<tree> -P OneWayIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "Pass -DSOURCE_DIR=<the folder that holds app/, editor/, ...>")
+endif()
+
+set(our_folders app editor browser htmledit photos tools platform)
+set(subsystems editor browser htmledit photos tools)
+set(allowed_platform platform)
+foreach(subsystem IN LISTS subsystems)
+    set(allowed_${subsystem} ${subsystem} platform)
+endforeach()
+
+set(include_line "^[ \t]*#[ \t]*include[ \t]*[\"<]([A-Za-z]+)/([^\">]*)[\">]")
+set(offences "")
+foreach(folder platform ${subsystems})
+    file(GLOB files ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
+    foreach(file IN LISTS files)
+        file(STRINGS ${file} includes REGEX "${include_line}")
+        foreach(line IN LISTS includes)
+            string(REGEX MATCH "${include_line}" matched "${line}")
+            set(target ${CMAKE_MATCH_1})
+            set(header ${CMAKE_MATCH_2})
+            if(target IN_LIST our_folders AND NOT target IN_LIST allowed_${folder})
+                file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+                string(APPEND offences "\n  ${name} includes ${target}/${header}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(offences)
+    message(FATAL_ERROR "Includes that point the wrong way:${offences}")
+endif()
+message(STATUS "Includes point one way")
