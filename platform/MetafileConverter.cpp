@@ -190,7 +190,10 @@ QByteArray emfToSvg(const QByteArray &metafile)
     char noNamespace[] = "";
     options.nameSpace = noNamespace;
     options.svgDelimiter = true;
-    options.emfplus = true;
+    // EMF+ records repeat the drawing for newer readers, and libemf2svg's
+    // reading of them is where fuzzing found it freeing memory twice: the
+    // plain EMF records that stand beside them are drawn instead.
+    options.emfplus = false;
     QByteArray bytes = metafile;
     char *text = nullptr;
     size_t length = 0;

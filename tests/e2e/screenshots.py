@@ -134,7 +134,9 @@ def metafile_document(session):
     subprocess.run([session.executable, path], env=env, cwd=session.dir, timeout=60, check=True)
     document = session.mdi_child(path)
     session.find("text", root=document)
-    save_area(session, extents(document), "metafile-document.png")
+    # The logo sits near the top of the page: the empty rest is left out.
+    x, y, w, h = extents(document)
+    save_area(session, (x, y, min(w, 640), min(h, 200)), "metafile-document.png")
 
 
 def maximize_child(session, child):
