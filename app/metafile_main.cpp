@@ -61,7 +61,8 @@ QSize requestedSize(int argc, char *argv[])
         return {};
     const long width = std::strtol(argv[1], nullptr, 10);
     const long height = std::strtol(argv[2], nullptr, 10);
-    if (width <= 0 || height <= 0 || width > long(MetafileConverter::MaxSide) || height > long(MetafileConverter::MaxSide))
+    const long most = long(MetafileConverter::MaxSide);
+    if (width <= 0 || height <= 0 || width > most || height > most)
         return {};
     return QSize(int(width), int(height));
 }
