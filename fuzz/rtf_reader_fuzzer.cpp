@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the RTF reader, then writes the result and reads
-// it back, so that both directions meet hostile documents.
+// it back, so that both directions meet hostile documents. Metafile pictures
+// are drawn in this process, so their libraries meet them too.
+#include "platform/MetafileRenderer.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "rtf_reader_fuzzer";
     static char *argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
+    MetafileRenderer::setIsolation(MetafileRenderer::Isolation::InProcess);
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include "photos/JpegEighth.h"
 #include "photos/PictureFile.h"
 #include "photos/ThumbnailGeometry.h"
+#include "platform/MetafileConverter.h"
+#include "platform/MetafileRenderer.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -97,6 +99,10 @@ std::optional<QImage> ThumbnailMaker::decodeJpeg(const QByteArray &data, QSize f
 
 std::optional<QImage> ThumbnailMaker::loadPicture(const QByteArray &data, Decoder *usedDecoder) const
 {
+    if (MetafileConverter::kindOf(data) != MetafileConverter::Kind::None) {
+        *usedDecoder = Decoder::Metafile;
+        return loadMetafile(data);
+    }
     *usedDecoder = Decoder::ImageReader;
     if (!JpegEighth::looksLikeJpeg(data))
         return readPicture(data);
@@ -134,6 +140,20 @@ std::optional<QImage> ThumbnailMaker::readPicture(const QByteArray &data) const
     if (!reader->read(&picture) || picture.isNull())
         return std::nullopt;
     return render(picture, full.isValid() ? full : picture.size());
+}
+
+// A metafile is drawn straight at its place in the thumbnail, on white as on
+// the page it describes: a vector picture needs no scaling down.
+std::optional<QImage> ThumbnailMaker::loadMetafile(const QByteArray &data) const
+{
+    const MetafileRenderer renderer(data);
+    if (!renderer.isValid())
+        return std::nullopt;
+    const QSize full = renderer.defaultSize();
+    const QRect place = ThumbnailGeometry::imageRect(full);
+    if (place.isEmpty())
+        return render(QImage(), full);
+    return render(renderer.render(place.size(), Qt::white), full);
 }
 
 std::optional<QImage> ThumbnailMaker::loadIcon(const QByteArray &data) const

@@ -24,7 +24,7 @@ public:
     static constexpr int FastDecodeQuality = 40;
 
     // Which decoder made a thumbnail.
-    enum class Decoder { None, ScaledJpeg, ImageReader, Icon };
+    enum class Decoder { None, ScaledJpeg, ImageReader, Icon, Metafile };
 
     ThumbnailMaker(const QColor &back, const QColor &fore);
 
@@ -43,6 +43,7 @@ public:
 private:
     std::optional<QImage> loadIcon(const QByteArray &data) const;
     std::optional<QImage> loadPicture(const QByteArray &data, Decoder *usedDecoder) const;
+    std::optional<QImage> loadMetafile(const QByteArray &data) const;
     // A JPEG of the given full size decoded at the smallest size libjpeg can
     // give that still covers target; a null image for a JPEG left to others.
     static std::optional<QImage> decodeJpeg(const QByteArray &data, QSize full, QSize target);

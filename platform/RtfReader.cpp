@@ -1,6 +1,8 @@
 #include "platform/RtfReader.h"
 
+#include "platform/MetafileRenderer.h"
 #include "platform/RtfCodePage.h"
+#include "platform/RtfMetafile.h"
 
 #include <QAtomicInt>
 #include <QColor>
@@ -11,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -53,7 +56,7 @@ enum class Word : quint8 {
     Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec,
     Par, SoftBreak, Line, Tab, Cell, Char,
     // pictures
-    PngBlip, JpegBlip, DiBitmap, OtherPicture, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+    PngBlip, JpegBlip, DiBitmap, WMetafile, EmfBlip, OtherPicture, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
 
 struct Keyword
@@ -95,8 +98,8 @@ const QHash<QByteArray, Keyword> &keywords()
             {"column", Word::SoftBreak}, {"line", Word::Line}, {"tab", Word::Tab},
             {"cell", Word::Cell}, {"nestcell", Word::Cell},
             {"pngblip", Word::PngBlip}, {"jpegblip", Word::JpegBlip}, {"dibitmap", Word::DiBitmap},
-            {"wbitmap", Word::OtherPicture}, {"wmetafile", Word::OtherPicture},
-            {"emfblip", Word::OtherPicture}, {"macpict", Word::OtherPicture},
+            {"wbitmap", Word::OtherPicture}, {"wmetafile", Word::WMetafile},
+            {"emfblip", Word::EmfBlip}, {"macpict", Word::OtherPicture},
             {"pmmetafile", Word::OtherPicture},
             {"picw", Word::PicW}, {"pich", Word::PicH}, {"picwgoal", Word::PicWGoal},
             {"pichgoal", Word::PicHGoal}, {"picscalex", Word::PicScaleX}, {"picscaley", Word::PicScaleY},
@@ -215,9 +218,42 @@ struct Picture
     int goalHeight = 0;
     int scaleX = 100;
     int scaleY = 100;
+    int mappingMode = 0;
     QByteArray data;
     int highNibble = -1;
 };
+
+// The size a picture shows at: its goal size when it has one, else its own,
+// each side then scaled by its percentage.
+QSizeF shownSize(const Picture &picture, QSizeF own)
+{
+    double width = own.width();
+    double height = own.height();
+    if (picture.goalWidth > 0 && picture.goalHeight > 0) {
+        width = picture.goalWidth / TwipsPerPixel;
+        height = picture.goalHeight / TwipsPerPixel;
+    }
+    if (picture.scaleX > 0 && picture.scaleX != 100)
+        width = width * qMin(picture.scaleX, 1000) / 100.0;
+    if (picture.scaleY > 0 && picture.scaleY != 100)
+        height = height * qMin(picture.scaleY, 1000) / 100.0;
+    return QSizeF(qBound(1.0, width, 100000.0), qBound(1.0, height, 100000.0));
+}
+
+RtfMetafile metafileOf(const Picture &picture)
+{
+    RtfMetafile metafile;
+    metafile.kind = picture.type == Word::EmfBlip ? RtfMetafile::Kind::Emf : RtfMetafile::Kind::Wmf;
+    metafile.mappingMode = picture.mappingMode;
+    metafile.width = picture.width;
+    metafile.height = picture.height;
+    metafile.goalWidth = picture.goalWidth;
+    metafile.goalHeight = picture.goalHeight;
+    metafile.scaleX = picture.scaleX;
+    metafile.scaleY = picture.scaleY;
+    metafile.data = picture.data;
+    return metafile;
+}
 
 int hexValue(char c)
 {
@@ -365,7 +401,8 @@ private:
     char16_t unicodeChar(int param) const;
     void commitColor();
     void finishPicture();
-    void insertImage(const QImage &image);
+    void insertMetafile(const Picture &picture);
+    void insertImage(const QImage &image, QSizeF size, const RtfMetafile *metafile = nullptr);
 
     int codePage() const;
     QTextCharFormat charFormat(const CharState &chr) const;
@@ -878,7 +915,12 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::PngBlip:
     case Word::JpegBlip:
     case Word::DiBitmap:
+    case Word::EmfBlip:
     case Word::OtherPicture: m_picture.type = kw.word; break;
+    case Word::WMetafile:
+        m_picture.type = kw.word;
+        m_picture.mappingMode = hasParam ? param : 0;
+        break;
     case Word::PicW: m_picture.width = param; break;
     case Word::PicH: m_picture.height = param; break;
     case Word::PicWGoal: m_picture.goalWidth = param; break;
@@ -1152,23 +1194,40 @@ void Parser::finishPicture()
     case Word::DiBitmap:
         image = imageFromDib(picture.data);
         break;
+    case Word::WMetafile:
+    case Word::EmfBlip:
+        insertMetafile(picture);
+        return;
     default:
         return;
     }
     if (image.isNull())
         return;
+    insertImage(image, shownSize(picture, image.size()));
+}
 
-    double width = image.width();
-    double height = image.height();
-    if (picture.goalWidth > 0 && picture.goalHeight > 0) {
-        width = picture.goalWidth / TwipsPerPixel;
-        height = picture.goalHeight / TwipsPerPixel;
-    }
-    if (picture.scaleX > 0 && picture.scaleX != 100)
-        width = width * qMin(picture.scaleX, 1000) / 100.0;
-    if (picture.scaleY > 0 && picture.scaleY != 100)
-        height = height * qMin(picture.scaleY, 1000) / 100.0;
+// A metafile that cannot be drawn still takes its place, as an empty frame,
+// and keeps its bytes for the next save.
+void Parser::insertMetafile(const Picture &picture)
+{
+    const MetafileRenderer renderer(picture.data);
+    // Without a goal, \picw and \pich give a metafile's size, in hundredths
+    // of a millimetre; a WMF as RTF carries it has no size of its own.
+    QSizeF own(picture.width * 96.0 / 2540.0, picture.height * 96.0 / 2540.0);
+    if ((picture.width <= 0 || picture.height <= 0) && renderer.isValid())
+        own = renderer.defaultSize();
+    const QSizeF size = shownSize(picture, own);
+    const QSize pixels(qCeil(size.width()), qCeil(size.height()));
+    QImage image = renderer.render(pixels);
+    if (image.isNull())
+        image = MetafileRenderer::emptyFrame(pixels);
+    const RtfMetafile metafile = metafileOf(picture);
+    insertImage(image, size, &metafile);
+}
 
+void Parser::insertImage(const QImage &image, QSizeF size, const RtfMetafile *metafile)
+{
+    const bool inShape = state().dest == Dest::Shape;
     flushText();
     beginContent();
     static QAtomicInt counter;
@@ -1179,8 +1238,10 @@ void Parser::finishPicture()
     m_document->addResource(QTextDocument::ImageResource, name, image);
     QTextImageFormat format;
     format.setName(name.toString());
-    format.setWidth(qBound(1.0, width, 100000.0));
-    format.setHeight(qBound(1.0, height, 100000.0));
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    if (metafile)
+        metafile->store(format);
     m_cursor.insertImage(format);
     if (inShape)
         m_shapePictureShown = true;

@@ -6,7 +6,8 @@ class QTextCursor;
 
 // Reads Rich Text Format into a QTextDocument: text with its fonts, sizes,
 // colours, character styles, paragraph alignment and indents, and pictures
-// (PNG, JPEG and device-independent bitmaps). What it does not show
+// (PNG, JPEG, device-independent bitmaps, and WMF and EMF metafiles, which
+// keep their bytes for the writer). What it does not show
 // (headers, footnotes, hidden text, unknown destinations) is skipped whole.
 // Any input is safe: nesting is capped and every length is checked.
 class RtfReader

@@ -1,5 +1,6 @@
 #include "platform/RtfWriter.h"
 
+#include "platform/RtfMetafile.h"
 #include "platform/TextEncoding.h"
 
 #include <QBuffer>
@@ -40,6 +41,8 @@ private:
     void characterFormat(const QTextCharFormat &format);
     void text(QStringView text);
     void picture(const QTextImageFormat &format);
+    void metafilePicture(const RtfMetafile &metafile);
+    void hexLines(const QByteArray &bytes);
     QImage image(const QString &name) const;
     int fontIndex(const QTextCharFormat &format);
     int colorIndex(const QColor &color);
@@ -347,6 +350,10 @@ QImage Writer::image(const QString &name) const
 
 void Writer::picture(const QTextImageFormat &format)
 {
+    if (const std::optional<RtfMetafile> metafile = RtfMetafile::from(format)) {
+        metafilePicture(*metafile);
+        return;
+    }
     const QImage picture = image(format.name());
     if (picture.isNull())
         return;
@@ -368,13 +375,43 @@ void Writer::picture(const QTextImageFormat &format)
     number("\\pich", picture.height());
     number("\\picwgoal", twips(width));
     number("\\pichgoal", twips(height));
+    hexLines(png);
+    m_body.append('}');
+}
+
+// The metafile goes back as it came, so that other word processors get
+// their vector picture rather than our drawing of it.
+void Writer::metafilePicture(const RtfMetafile &metafile)
+{
+    if (metafile.kind == RtfMetafile::Kind::Emf) {
+        m_body.append("{\\pict\\emfblip");
+    } else {
+        m_body.append("{\\pict\\wmetafile");
+        if (metafile.mappingMode > 0)
+            m_body.append(QByteArray::number(metafile.mappingMode));
+    }
+    if (metafile.scaleX != 100)
+        number("\\picscalex", metafile.scaleX);
+    if (metafile.scaleY != 100)
+        number("\\picscaley", metafile.scaleY);
+    number("\\picw", metafile.width);
+    number("\\pich", metafile.height);
+    if (metafile.goalWidth > 0 && metafile.goalHeight > 0) {
+        number("\\picwgoal", metafile.goalWidth);
+        number("\\pichgoal", metafile.goalHeight);
+    }
+    hexLines(metafile.data);
+    m_body.append('}');
+}
+
+void Writer::hexLines(const QByteArray &bytes)
+{
     m_body.append('\n');
-    const QByteArray hex = png.toHex();
+    const QByteArray hex = bytes.toHex();
     for (qsizetype i = 0; i < hex.size(); i += HexLineLength) {
         m_body.append(hex.constData() + i, qMin<qsizetype>(HexLineLength, hex.size() - i));
         m_body.append('\n');
     }
-    m_body.append('}');
 }
 
 int Writer::fontIndex(const QTextCharFormat &format)

@@ -9,12 +9,14 @@ The pictures go to folder if given (to look at them first), else to docs/screens
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 
 from desktop import Session, extents, run, showing, text_of, wait_until
 
 out = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshots"))
+metafiles = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "metafile"))
 
 # Pictures for the photo grid: each gradient both ways.
 GRADIENTS = ["#d9482b-#f6d36b", "#1f6f9f-#9fd8f0", "#2f7d32-#d5e8a0", "#6a3d9a-#e3b5e8", "#b5651d-#f5deb3",
@@ -124,6 +126,19 @@ def accessories(session):
     wait_until(lambda: not session.x_mapped(about), "the about box to close")
 
 
+def metafile_document(session):
+    """A LibreOffice document with a WMF logo, handed over as a file manager would."""
+    path = os.path.join(session.dir, "logotipo.rtf")
+    shutil.copy(os.path.join(metafiles, "logo-wmf.rtf"), path)
+    env = dict(session.env, QT_QPA_PLATFORM="xcb", QTWEBENGINE_DISABLE_SANDBOX="1")
+    subprocess.run([session.executable, path], env=env, cwd=session.dir, timeout=60, check=True)
+    document = session.mdi_child(path)
+    session.find("text", root=document)
+    # The logo sits near the top of the page: the empty rest is left out.
+    x, y, w, h = extents(document)
+    save_area(session, (x, y, min(w, 640), min(h, 200)), "metafile-document.png")
+
+
 def maximize_child(session, child):
     """Double-clicks the child window's title bar, above its form, as a person maximizes it."""
     x, y, w, _ = extents(child)
@@ -172,6 +187,7 @@ def main(executable):
         session.main_window()
         document_windows(session)
         accessories(session)
+        metafile_document(session)
         photo_explorer(session, pictures)
         # The browser's menus replace the main window's, so it comes last.
         browser(session, page)

@@ -84,6 +84,7 @@ void tst_Install::installedFiles_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("executable");
     QTest::newRow("program") << QStringLiteral("bin/tarvelin") << true;
+    QTest::newRow("metafile helper") << QStringLiteral("libexec/tarvelin/tarvelin-metafile") << true;
     QTest::newRow("desktop entry") << QStringLiteral("share/applications/org.tarvelin.Tarvelin.desktop") << false;
     QTest::newRow("metainfo") << QStringLiteral("share/metainfo/org.tarvelin.Tarvelin.metainfo.xml") << false;
     QTest::newRow("scalable icon") << QStringLiteral("share/icons/hicolor/scalable/apps/tarvelin.svg") << false;

@@ -365,8 +365,8 @@ void tst_RtfReader::pictures_data()
     QTest::newRow("png as binary") << "{\\rtf1 {\\pict\\pngblip\\bin" + QByteArray::number(encoded(image, "PNG").size())
             + " " + encoded(image, "PNG") + "}x}"
                                    << 1 << QString("\uFFFCx");
-    QTest::newRow("metafile skipped") << QByteArray("{\\rtf1 a{\\pict\\wmetafile8\\picw10\\pich10 0100090000}b}") << 0
-                                      << "ab";
+    QTest::newRow("QuickDraw picture skipped") << QByteArray("{\\rtf1 a{\\pict\\macpict\\picw10\\pich10 0100090000}b}") << 0
+                                               << "ab";
     QTest::newRow("broken png skipped") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0aff}b}") << 0 << "ab";
     QTest::newRow("dib with lying header") << QByteArray("{\\rtf1 a{\\pict\\dibitmap0 ffffff7f0000}b}") << 0 << "ab";
     QTest::newRow("shppict shown, nonshppict not")
