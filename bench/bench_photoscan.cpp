@@ -1,13 +1,18 @@
 // Times the photo explorer's scan of a folder through the real window
 // (offscreen), interleaved with two references over the same JPEG files:
 // libjpeg's 1/8-scale decode on 2 threads (jpegfloor) and vipsthumbnail on
-// 2 processes. Prints medians and the ratios between them.
+// 2 processes. Every round scans twice: first with an empty thumbnail cache
+// (the scan writes it beside its buttons), then with the cache it filled.
+// Prints medians and the ratios between them.
 //
 //   bench_photoscan FOLDER [--rounds N] [--floor PATH/TO/jpegfloor] [--threads N]
 //                          [--screenshots DIR]
+//   bench_photoscan --memory N
 //
 // With --screenshots the window is saved to DIR once in the middle of the
-// first scan and once with the full grid.
+// first scan and once with the full grid. With --memory the window scans a
+// folder of N small made-up pictures twice (empty cache, then filled) and
+// prints the process's resident memory after each scan.
 
 #include "photos/basThumbs.h"
 #include "photos/frmThumbs.h"
@@ -17,6 +22,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -55,6 +62,47 @@ std::optional<double> timeProcesses(const QList<QPair<QString, QStringList>> &co
     return ok ? std::optional<double>(clock.nsecsElapsed() / 1e9) : std::nullopt;
 }
 
+// Resident memory now and at its peak, in MB, from the kernel's own count.
+QPair<double, double> residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    QPair<double, double> result;
+    if (!status.open(QIODevice::ReadOnly))
+        return result;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 2 && fields.first() == "VmRSS:")
+            result.first = fields.at(1).toDouble() / 1024;
+        if (fields.size() >= 2 && fields.first() == "VmHWM:")
+            result.second = fields.at(1).toDouble() / 1024;
+    }
+    return result;
+}
+
+void emptyCache(const QString &cacheHome)
+{
+    QDir(cacheHome + QStringLiteral("/thumbnails")).removeRecursively();
+}
+
+int cachedCount(const QString &cacheHome)
+{
+    return int(QDir(cacheHome + QStringLiteral("/thumbnails/normal")).entryList(QDir::Files).size());
+}
+
+// N pictures of 160 x 120 in a few formats, each with its own colours.
+void makeSmallPictures(const QString &folder, int count)
+{
+    const char *formats[] = {"jpg", "png", "bmp", "tif"};
+    for (int i = 0; i < count; ++i) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i % 360, 40 + i % 200, 255 - i % 120));
+        for (int y = 0; y < 120; y += 8)
+            std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), 160, qRgb(i % 256, 0, 0));
+        const char *format = formats[i % 4];
+        image.save(QStringLiteral("%1/small%2.%3").arg(folder).arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(format)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -75,6 +123,15 @@ int main(int argc, char *argv[])
     const QString floorProgram = option(QStringLiteral("--floor"), QString());
     const int threads = option(QStringLiteral("--threads"), QStringLiteral("0")).toInt();
     const QString screenshots = option(QStringLiteral("--screenshots"), QString());
+    const int memoryPictures = option(QStringLiteral("--memory"), QStringLiteral("0")).toInt();
+    QTemporaryDir work;
+    const QString cacheHome = work.filePath(QStringLiteral("cache"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
+    if (memoryPictures > 0) {
+        QDir().mkpath(work.filePath(QStringLiteral("small")));
+        makeSmallPictures(work.filePath(QStringLiteral("small")), memoryPictures);
+        args = QStringList{work.filePath(QStringLiteral("small"))};
+    }
     if (args.isEmpty()) {
         std::fprintf(stderr, "usage: bench_photoscan FOLDER [--rounds N] [--floor jpegfloor] [--threads N]\n");
         return 2;
@@ -85,7 +142,6 @@ int main(int argc, char *argv[])
         jpegs << folder + u'/' + name;
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
 
-    QTemporaryDir work;
     basThumbs::IniFilePath() = work.filePath(QStringLiteral("bench.ini"));
     basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
 
@@ -119,6 +175,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const int listed = form.presenter().thumbnailCount();
+    form.presenter().waitForCacheWrites();
     if (!screenshots.isEmpty())
         form.grab().save(screenshots + QStringLiteral("/photo-explorer.png"));
 
@@ -136,15 +193,46 @@ int main(int argc, char *argv[])
     });
     ticker.start();
 
-    QList<double> scans, floors, vipsRuns;
-    for (int round = 0; round < rounds; ++round) {
+    const auto refresh = [&] {
         QElapsedTimer clock;
         clock.start();
         sinceTick.start();
         timingGaps = true;
         form.toolbarButton(QStringLiteral("Refresh"))->trigger();
         timingGaps = false;
-        scans << clock.nsecsElapsed() / 1e9;
+        return clock.nsecsElapsed() / 1e9;
+    };
+
+    QTextStream out(stdout);
+    if (memoryPictures > 0) {
+        out << "pictures: " << memoryPictures << ", thumbnails: " << listed << "\n";
+        for (int round = 0; round < rounds; ++round) {
+            emptyCache(cacheHome);
+            const double first = refresh();
+            form.presenter().waitForCacheWrites();
+            const auto afterFirst = residentMegabytes();
+            const double second = refresh();
+            const auto afterSecond = residentMegabytes();
+            out << "round " << round + 1 << ": first scan " << first << " s, RSS " << afterFirst.first
+                << " MB; cached scan " << second << " s, RSS " << afterSecond.first << " MB; peak "
+                << afterSecond.second << " MB; cached entries " << cachedCount(cacheHome) << "\n";
+            out.flush();
+        }
+        return 0;
+    }
+
+    QList<double> scans, written, cachedScans, floors, vipsRuns;
+    int cached = 0;
+    for (int round = 0; round < rounds; ++round) {
+        emptyCache(cacheHome);
+        QElapsedTimer clock;
+        clock.start();
+        scans << refresh();
+        form.presenter().waitForCacheWrites();
+        written << clock.nsecsElapsed() / 1e9;
+        cached = cachedCount(cacheHome);
+
+        cachedScans << refresh();
 
         if (!floorProgram.isEmpty()) {
             if (auto t = timeProcesses({{floorProgram, QStringList{QStringLiteral("-j"), QStringLiteral("2")} + jpegs}}))
@@ -159,15 +247,21 @@ int main(int argc, char *argv[])
         }
     }
 
-    QTextStream out(stdout);
     const double scan = median(scans);
-    out << "files listed: " << listed << " thumbnails, " << jpegs.size() << " JPEGs\n";
-    out << "scan:          " << scan << " s  (" << listed / scan << " files/s)\n";
+    const double writtenAll = median(written);
+    const double cachedScan = median(cachedScans);
+    out << "files listed: " << listed << " thumbnails, " << jpegs.size() << " JPEGs, " << cached
+        << " cache entries written per round, " << rounds << " rounds\n";
+    out << "first scan (empty cache):    " << scan << " s  (" << listed / scan << " files/s)\n";
+    out << "  until the cache is written: " << writtenAll << " s\n";
+    out << "second scan (filled cache):  " << cachedScan << " s  (" << listed / cachedScan << " files/s)\n";
     out << "longest event-loop gap during the scans: " << longestGap << " ms\n";
     if (!floors.isEmpty()) {
         const double floor = median(floors);
         out << "jpegfloor -j2: " << floor << " s  (" << jpegs.size() / floor << " JPEGs/s)\n";
-        out << "scan / floor time:         " << scan / floor << "\n";
+        out << "first scan / floor time:          " << scan / floor << "\n";
+        out << "first scan with writes / floor:   " << writtenAll / floor << "\n";
+        out << "floor / cached scan time:         " << floor / cachedScan << "\n";
     }
     if (!vipsRuns.isEmpty()) {
         const double v = median(vipsRuns);

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 
 // Windows also finds ".jpeg" files under "*.jpg" through their short names.
+// PNG, WebP and TIFF are today's screenshots and photographs; Qt's image
+// plugins read them.
 const QString ImageFileList::Pattern =
-    QStringLiteral("*.bmp;*.dib;*.rle;*.gif;*.jpg;*.jpeg;*.wmf;*.emf;*.ico;*.cur");
+    QStringLiteral("*.bmp;*.dib;*.rle;*.gif;*.jpg;*.jpeg;*.wmf;*.emf;*.ico;*.cur;*.png;*.webp;*.tif;*.tiff");
 
 bool ImageFileList::setPath(const QString &folder)
 {

@@ -78,13 +78,44 @@ bool ThumbnailMaker::loadsAsIcon(const QString &fileName)
 
 std::optional<QImage> ThumbnailMaker::fromFile(const QString &path, bool asIcon, Decoder *usedDecoder) const
 {
-    Decoder used = asIcon ? Decoder::Icon : Decoder::None;
+    if (!asIcon) {
+        const std::optional<Reduced> reduced = reducedFromFile(path, usedDecoder);
+        if (!reduced)
+            return std::nullopt;
+        return render(reduced->image, reduced->pictureSize);
+    }
     std::optional<QImage> thumbnail;
     if (const std::optional<QByteArray> data = PictureFile::read(path, MaxDecodeBytes))
-        thumbnail = asIcon ? loadIcon(*data) : loadPicture(*data, &used);
+        thumbnail = loadIcon(*data);
     if (usedDecoder)
-        *usedDecoder = thumbnail ? used : Decoder::None;
+        *usedDecoder = thumbnail ? Decoder::Icon : Decoder::None;
     return thumbnail;
+}
+
+std::optional<ThumbnailMaker::Reduced> ThumbnailMaker::reducedFromFile(const QString &path, Decoder *usedDecoder) const
+{
+    Decoder used = Decoder::None;
+    std::optional<Reduced> reduced;
+    if (const std::optional<QByteArray> data = PictureFile::read(path, MaxDecodeBytes))
+        reduced = loadPicture(*data, &used);
+    if (usedDecoder)
+        *usedDecoder = reduced ? used : Decoder::None;
+    return reduced;
+}
+
+QSize ThumbnailMaker::reducedSize(QSize pictureSize)
+{
+    const int longer = qMax(pictureSize.width(), pictureSize.height());
+    if (longer <= ReducedSide)
+        return pictureSize;
+    const auto side = [longer](int length) { return qMax(1, qRound(double(length) * ReducedSide / longer)); };
+    return QSize(side(pictureSize.width()), side(pictureSize.height()));
+}
+
+ThumbnailMaker::Reduced ThumbnailMaker::reduce(const QImage &picture, QSize pictureSize)
+{
+    const QSize size = reducedSize(pictureSize);
+    return {picture.size() == size ? picture : AreaAverage::scaled(picture, size), pictureSize};
 }
 
 std::optional<QImage> ThumbnailMaker::decodeJpeg(const QByteArray &data, QSize full, QSize target)
@@ -97,7 +128,7 @@ std::optional<QImage> ThumbnailMaker::decodeJpeg(const QByteArray &data, QSize f
     return decoded.image;
 }
 
-std::optional<QImage> ThumbnailMaker::loadPicture(const QByteArray &data, Decoder *usedDecoder) const
+std::optional<ThumbnailMaker::Reduced> ThumbnailMaker::loadPicture(const QByteArray &data, Decoder *usedDecoder)
 {
     if (MetafileConverter::kindOf(data) != MetafileConverter::Kind::None) {
         *usedDecoder = Decoder::Metafile;
@@ -107,25 +138,24 @@ std::optional<QImage> ThumbnailMaker::loadPicture(const QByteArray &data, Decode
     if (!JpegEighth::looksLikeJpeg(data))
         return readPicture(data);
     const QSize full = JpegEighth::fullSize(data);
-    const std::optional<QImage> picture = decodeJpeg(data, full, ThumbnailGeometry::imageRect(full).size());
+    const std::optional<QImage> picture = decodeJpeg(data, full, reducedSize(full));
     if (!picture)
         return std::nullopt;
     if (picture->isNull())
         return readPicture(data);
     *usedDecoder = Decoder::ScaledJpeg;
-    return render(*picture, full);
+    return reduce(*picture, full);
 }
 
-std::optional<QImage> ThumbnailMaker::readPicture(const QByteArray &data) const
+std::optional<ThumbnailMaker::Reduced> ThumbnailMaker::readPicture(const QByteArray &data)
 {
     BytesReader reader(data);
     const QSize full = reader->size();
     if (full.isValid() && !plausibleSize(full))
         return std::nullopt;
-    const QRect place = ThumbnailGeometry::imageRect(full);
     QSize decodeSize = full;
-    if (full.isValid() && reader->supportsOption(QImageIOHandler::ScaledSize) && place.isValid()) {
-        const int divisor = decodeDivisor(full, place.size());
+    if (full.isValid() && reader->supportsOption(QImageIOHandler::ScaledSize)) {
+        const int divisor = decodeDivisor(full, reducedSize(full));
         if (divisor > 1) {
             decodeSize = QSize(full.width() / divisor, full.height() / divisor);
             reader->setScaledSize(decodeSize);
@@ -139,21 +169,21 @@ std::optional<QImage> ThumbnailMaker::readPicture(const QByteArray &data) const
     QImage picture;
     if (!reader->read(&picture) || picture.isNull())
         return std::nullopt;
-    return render(picture, full.isValid() ? full : picture.size());
+    return reduce(picture, full.isValid() ? full : picture.size());
 }
 
-// A metafile is drawn straight at its place in the thumbnail, on white as on
-// the page it describes: a vector picture needs no scaling down.
-std::optional<QImage> ThumbnailMaker::loadMetafile(const QByteArray &data) const
+// A metafile is drawn straight at the reduced size, on white as on the page
+// it describes: a vector picture needs no scaling down.
+std::optional<ThumbnailMaker::Reduced> ThumbnailMaker::loadMetafile(const QByteArray &data)
 {
     const MetafileRenderer renderer(data);
     if (!renderer.isValid())
         return std::nullopt;
     const QSize full = renderer.defaultSize();
-    const QRect place = ThumbnailGeometry::imageRect(full);
-    if (place.isEmpty())
-        return render(QImage(), full);
-    return render(renderer.render(place.size(), Qt::white), full);
+    const QSize size = reducedSize(full);
+    if (size.isEmpty())
+        return Reduced{QImage(), full};
+    return Reduced{renderer.render(size, Qt::white), full};
 }
 
 std::optional<QImage> ThumbnailMaker::loadIcon(const QByteArray &data) const

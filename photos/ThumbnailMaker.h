@@ -23,8 +23,20 @@ public:
     // Below 50 the JPEG reader uses its fast inverse DCT and plain upsampling.
     static constexpr int FastDecodeQuality = 40;
 
+    // The side of the reduced picture that thumbnails are made from, which is
+    // also the size the shared cache keeps ("normal").
+    static constexpr int ReducedSide = 128;
+
     // Which decoder made a thumbnail.
     enum class Decoder { None, ScaledJpeg, ImageReader, Icon, Metafile };
+
+    // A picture scaled down to fit within ReducedSide, never enlarged, with
+    // the size of the full picture it was made from.
+    struct Reduced
+    {
+        QImage image;
+        QSize pictureSize;
+    };
 
     ThumbnailMaker(const QColor &back, const QColor &fore);
 
@@ -36,18 +48,25 @@ public:
     // which decoder made it.
     std::optional<QImage> fromFile(const QString &path, bool asIcon, Decoder *usedDecoder = nullptr) const;
 
+    // The picture of a file that loads the plain way (not as an icon),
+    // reduced; nothing when it does not load within its budget.
+    std::optional<Reduced> reducedFromFile(const QString &path, Decoder *usedDecoder = nullptr) const;
+    // The size a picture of the given size is reduced to.
+    static QSize reducedSize(QSize pictureSize);
+
     // The thumbnail of a picture whose full size is pictureSize; picture may
     // be a reduced decode of it.
     QImage render(const QImage &picture, QSize pictureSize) const;
 
 private:
     std::optional<QImage> loadIcon(const QByteArray &data) const;
-    std::optional<QImage> loadPicture(const QByteArray &data, Decoder *usedDecoder) const;
-    std::optional<QImage> loadMetafile(const QByteArray &data) const;
+    static std::optional<Reduced> loadPicture(const QByteArray &data, Decoder *usedDecoder);
+    static std::optional<Reduced> loadMetafile(const QByteArray &data);
     // A JPEG of the given full size decoded at the smallest size libjpeg can
     // give that still covers target; a null image for a JPEG left to others.
     static std::optional<QImage> decodeJpeg(const QByteArray &data, QSize full, QSize target);
-    std::optional<QImage> readPicture(const QByteArray &data) const;
+    static std::optional<Reduced> readPicture(const QByteArray &data);
+    static Reduced reduce(const QImage &picture, QSize pictureSize);
 
     QColor m_back;
     QColor m_fore;

@@ -1,6 +1,6 @@
 #include "photos/ThumbsPresenter.h"
 
-#include "photos/ThumbnailMaker.h"
+#include "photos/ThumbnailSource.h"
 #include "photos/ThumbsView.h"
 #include "photos/basThumbs.h"
 #include "platform/Numbers.h"
@@ -18,13 +18,16 @@ ThumbsPresenter::ThumbsPresenter(ThumbsView *view)
     : m_view(view)
 {
     m_decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    m_writers.setMaxThreadCount(1);
 }
 
 ThumbsPresenter::~ThumbsPresenter()
 {
     *m_alive = false;
     m_decoders.clear();
+    m_writers.clear();
     m_decoders.waitForDone();
+    m_writers.waitForDone();
 }
 
 void ThumbsPresenter::selectFolder(bool useLastPath)
@@ -88,8 +91,9 @@ bool ThumbsPresenter::loadThumbnails()
     }
 
     m_view->initProgress();
-    const ThumbnailMaker maker(m_view->thumbnailBack(), m_view->thumbnailFore());
-    std::deque<QFuture<std::optional<QImage>>> ahead;
+    const ThumbnailSource source(ThumbnailMaker(m_view->thumbnailBack(), m_view->thumbnailFore()), ThumbnailCache());
+    const auto pendingWrites = std::make_shared<std::atomic<int>>(0);
+    std::deque<QFuture<ThumbnailSource::Made>> ahead;
     int queued = 0;
     // A few files queued per decoder keep them busy while this thread makes
     // buttons; the pool still decodes only one picture per thread at a time.
@@ -97,16 +101,16 @@ bool ThumbsPresenter::loadThumbnails()
     const auto decodeAhead = [&] {
         while (queued < count && int(ahead.size()) < queueLength) {
             const QString name = names.at(queued++);
-            ahead.push_back(QtConcurrent::run(&m_decoders, [maker, path = folder + name, name] {
-                return maker.fromFile(path, ThumbnailMaker::loadsAsIcon(name));
+            ahead.push_back(QtConcurrent::run(&m_decoders, [source, path = folder + name, name] {
+                return source.make(path, ThumbnailMaker::loadsAsIcon(name));
             }));
         }
     };
 
     // The window goes on answering while a picture decodes: its end arrives
     // as an event, and the wait runs every event until then.
-    const auto waitForDecode = [&](const QFuture<std::optional<QImage>> &decode) {
-        QFutureWatcher<std::optional<QImage>> watcher;
+    const auto waitForDecode = [&](const QFuture<ThumbnailSource::Made> &decode) {
+        QFutureWatcher<ThumbnailSource::Made> watcher;
         watcher.setFuture(decode);
         while (!decode.isFinished() && !superseded())
             m_view->waitForEvents();
@@ -124,9 +128,11 @@ bool ThumbsPresenter::loadThumbnails()
                 m_decoders.clear();
             return false;
         }
-        const std::optional<QImage> thumbnail = ahead.front().result();
+        const ThumbnailSource::Made result = ahead.front().result();
         ahead.pop_front();
         decodeAhead();
+        writeBeside(source, result, pendingWrites);
+        const std::optional<QImage> &thumbnail = result.thumbnail;
         if (!thumbnail)
             continue;
         if (made == 0)
@@ -163,6 +169,21 @@ void ThumbsPresenter::openSelected()
 void ThumbsPresenter::stop()
 {
     ++m_generation;
+    m_writers.clear();
+}
+
+void ThumbsPresenter::writeBeside(const ThumbnailSource &source, const ThumbnailSource::Made &made,
+                                  const std::shared_ptr<std::atomic<int>> &pending)
+{
+    // A writer that falls behind drops what does not fit in its queue: the
+    // scan never waits for it, and the picture is written at a later scan.
+    if (made.write == ThumbnailSource::Made::Write::Nothing || *pending >= MaxPendingWrites)
+        return;
+    ++*pending;
+    m_writers.start([source, made, pending] {
+        source.writeBack(made);
+        --*pending;
+    });
 }
 
 QString ThumbsPresenter::selectedPath() const

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "photos/ImageFileList.h"
+#include "photos/ThumbnailSource.h"
 
 #include <QStringList>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 class ThumbsView;
@@ -14,6 +16,9 @@ class ThumbsView;
 // decoded ahead on worker threads, at most one per core, while the buttons
 // are still made in file order and the progress display moves once per file;
 // the window never waits on a decode, it runs its events until one ends.
+// Pictures come from the desktop's shared thumbnail cache when it holds them;
+// what a decode learns is written back into the cache on a thread of its own,
+// beside the scan.
 class ThumbsPresenter
 {
 public:
@@ -39,7 +44,13 @@ public:
     void openSelected();
     // How many pictures are decoded at once (one per core unless set).
     void setDecoderThreads(int count) { m_decoders.setMaxThreadCount(qMax(1, count)); }
-    // The window is closing: a running scan stops at its next yield.
+    // Returns once every thumbnail handed to the cache writer is written.
+    void waitForCacheWrites() { m_writers.waitForDone(); }
+    // Thumbnails waiting to be written into the cache, at most.
+    static constexpr int MaxPendingWrites = 256;
+
+    // The window is closing: a running scan stops at its next yield, and
+    // thumbnails not yet written are given up.
     void stop();
 
     int selectedIndex() const { return m_selectedIndex; }
@@ -55,6 +66,8 @@ public:
 private:
     void setFolder(const QString &folder, bool *ok);
     QString selectedPath() const;
+    void writeBeside(const ThumbnailSource &source, const ThumbnailSource::Made &made,
+                     const std::shared_ptr<std::atomic<int>> &pending);
 
     ThumbsView *m_view;
     ImageFileList m_files;
@@ -63,4 +76,5 @@ private:
     int m_generation = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QThreadPool m_decoders;
+    QThreadPool m_writers;
 };

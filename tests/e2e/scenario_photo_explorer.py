@@ -1,5 +1,6 @@
 """The photo explorer opens on the folder named in its INI file, fills its grid
-with the folder's pictures, and scrolls the grid with the mouse wheel."""
+with the folder's pictures, and scrolls the grid with the mouse wheel. Opened
+again, it shows the same grid from the desktop's thumbnail cache."""
 
 import os
 import subprocess
@@ -19,6 +20,20 @@ def make_pictures(folder):
                         os.path.join(folder, f"{kind}-%03d.{kind}")], check=True)
 
 
+def blank_keeping_size_and_time(folder):
+    """Overwrites every picture with zeros, keeping its size and modification time."""
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        status = os.stat(path)
+        with open(path, "r+b") as file:
+            file.write(bytes(status.st_size))
+        os.utime(path, ns=(status.st_atime_ns, status.st_mtime_ns))
+
+
+def is_explorer(name):
+    return name.startswith("Foto Explorador")
+
+
 def scroll_value(bar):
     return bar.queryValue().currentValue
 
@@ -33,7 +48,7 @@ def scenario(executable):
         session.start_program()
         session.main_window()
         session.menu("Extras", "FotoExplorador")
-        explorer = session.mdi_child(lambda name: name.startswith("Foto Explorador"))
+        explorer = session.mdi_child(is_explorer)
         session.find("label", root=explorer, name=lambda text: text.strip() == f"Imágenes: {PICTURES}")
         thumbs = session.find_all("check box", root=explorer)
         check(len(thumbs) >= 30, f"only {len(thumbs)} thumbnails are shown")
@@ -48,6 +63,21 @@ def scenario(executable):
         wait_until(lambda: scroll_value(bar) > start, "the grid's scroll bar to move down after a wheel turn")
         wait_until(lambda: session.screenshot().changed_fraction(before, grid) > 0.05,
                    "the grid's pixels to change after a wheel turn")
+
+        cache = os.path.join(session.dir, "cache", "thumbnails", "normal")
+        wait_until(lambda: os.path.isdir(cache) and len(os.listdir(cache)) == PICTURES,
+                   "the thumbnail cache to hold every picture")
+        session.key("ctrl+F4")
+        wait_until(lambda: not any(is_explorer(child.name) for child in session.mdi_children()),
+                   "the photo explorer to close")
+
+        # Now only the cache knows what the pictures look like.
+        blank_keeping_size_and_time(folder)
+        session.menu("Extras", "FotoExplorador")
+        explorer = session.mdi_child(is_explorer)
+        session.find("label", root=explorer, name=lambda text: text.strip() == f"Imágenes: {PICTURES}")
+        check(len(session.find_all("check box", root=explorer)) >= 30, "the second opening shows no grid")
+        session.screenshot("/tmp/tarvelin-photo-explorer-cached.png")
 
 
 if __name__ == "__main__":

@@ -103,6 +103,7 @@ void tst_frmThumbs::initTestCase()
 void tst_frmThumbs::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
     basThumbs::IniFilePath() = m_dir->filePath(QStringLiteral("tarvelin.ini"));
     m_folder = m_dir->filePath(QStringLiteral("Fotos"));
     QDir().mkpath(m_folder);
@@ -119,7 +120,7 @@ void tst_frmThumbs::init()
     savePicture(m_folder + "/una foto con nombre largo.jpg", QSize(90, 60), Qt::gray, "JPEG");
     savePicture(m_folder + "/.oculta.jpg", QSize(90, 60), Qt::gray, "JPEG");
     savePicture(m_folder + "/grafico.png", QSize(90, 60), Qt::gray, "PNG");
-    m_names << "icono.ico" << "paisaje.bmp" << "una foto con nombre largo.jpg";
+    m_names << "icono.ico" << "paisaje.bmp" << "una foto con nombre largo.jpg" << "grafico.png";
     if (QImageReader::supportedImageFormats().contains("gif")) {
         QFile gif(m_folder + "/dibujo.gif");
         QVERIFY(gif.open(QIODevice::WriteOnly));

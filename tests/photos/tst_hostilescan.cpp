@@ -60,6 +60,7 @@ private:
 void tst_HostileScan::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
     basThumbs::IniFilePath() = m_dir->filePath(QStringLiteral("tarvelin.ini"));
     m_folder = m_dir->filePath(QStringLiteral("Fotos"));
     QVERIFY(QDir().mkpath(m_folder));

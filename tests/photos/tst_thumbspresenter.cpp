@@ -1,4 +1,5 @@
 #include "photos/GridLayout.h"
+#include "photos/ThumbnailCache.h"
 #include "photos/ImageFileList.h"
 #include "photos/ThumbsPresenter.h"
 #include "photos/ThumbsView.h"
@@ -139,8 +140,15 @@ private slots:
     void grid_data();
     void grid();
     void hugeGridScrollsInCoarseSteps();
+    void newFormatsDrawn_data();
+    void newFormatsDrawn();
+    void secondScanComesFromCache();
+    void changedPictureIsDecodedAgain();
+    void failedDecodeIsNotRetried();
+    void closingMidScanLeavesNoPartialFile();
 
 private:
+    QString cacheFolder(const QString &size) const;
     QString makeFolder(const QString &name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -152,6 +160,7 @@ private:
 void tst_ThumbsPresenter::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("cache"))));
     basThumbs::IniFilePath() = m_dir->filePath(QStringLiteral("settings.ini"));
     m_view = RecordingView();
     m_presenter = std::make_unique<ThumbsPresenter>(&m_view);
@@ -170,6 +179,11 @@ void tst_ThumbsPresenter::cleanup()
     m_dir.reset();
 }
 
+QString tst_ThumbsPresenter::cacheFolder(const QString &size) const
+{
+    return m_dir->filePath(QStringLiteral("cache/thumbnails/") + size);
+}
+
 QString tst_ThumbsPresenter::makeFolder(const QString &name)
 {
     const QString folder = m_dir->filePath(name);
@@ -185,13 +199,16 @@ void tst_ThumbsPresenter::listsPictureFiles()
     saveImage(folder + "/c.jpeg", QSize(40, 30), "JPEG");
     saveImage(folder + "/d.Ico", QSize(16, 16), "ICO");
     saveImage(folder + "/e.png", QSize(40, 30), "PNG");
+    saveImage(folder + "/f.webp", QSize(40, 30), "WEBP");
+    saveImage(folder + "/g.TIF", QSize(40, 30), "TIFF");
+    saveImage(folder + "/h.tiff", QSize(40, 30), "TIFF");
     saveImage(folder + "/.hidden.jpg", QSize(40, 30), "JPEG");
     writeBytes(folder + "/notes.txt", "x");
     QDir(folder).mkdir(QStringLiteral("sub.jpg"));
 
     ImageFileList list;
     QVERIFY(list.setPath(folder));
-    QCOMPARE(list.names(), (QStringList{"A.bmp", "b.JPG", "c.jpeg", "d.Ico"}));
+    QCOMPARE(list.names(), (QStringList{"A.bmp", "b.JPG", "c.jpeg", "d.Ico", "e.png", "f.webp", "g.TIF", "h.tiff"}));
     QCOMPARE(list.pathWithSeparator(), folder + u'/');
     QVERIFY(!list.setPath(folder + "/missing"));
     QCOMPARE(list.path(), folder);
@@ -541,6 +558,136 @@ void tst_ThumbsPresenter::hugeGridScrollsInCoarseSteps()
     QCOMPARE(grid.slideTop(grid.maximum), -(2000 * 96 - 500));
     QCOMPARE(grid.slideTop(0), 0);
     QVERIFY(grid.slideTop(1) > -20);
+}
+
+void tst_ThumbsPresenter::newFormatsDrawn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("png") << "captura.png" << QByteArray("PNG");
+    QTest::newRow("webp") << "foto.webp" << QByteArray("WEBP");
+    QTest::newRow("tif") << "escaneo.TIF" << QByteArray("TIFF");
+    QTest::newRow("tiff") << "plano.tiff" << QByteArray("TIFF");
+}
+
+void tst_ThumbsPresenter::newFormatsDrawn()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    const QString folder = makeFolder(QStringLiteral("formatos"));
+    saveImage(folder + "/a.jpg", QSize(40, 30), "JPEG", Qt::blue);
+    saveImage(folder + u'/' + name, QSize(320, 200), format.constData(), QColor(250, 120, 0));
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
+
+    m_presenter->selectFolder(true);
+    QCOMPARE(m_view.tags, (QStringList{"a.jpg", name}));
+    const QColor centre = m_view.pictures.at(1).pixelColor(32, 32);
+    QVERIFY2(qAbs(centre.red() - 250) < 6 && qAbs(centre.green() - 120) < 6 && centre.blue() < 6,
+             qPrintable(centre.name()));
+}
+
+void tst_ThumbsPresenter::secondScanComesFromCache()
+{
+    const QString folder = makeFolder(QStringLiteral("Mis fotos"));
+    QImage detailed(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 900; ++x)
+            detailed.setPixel(x, y, qRgb(x % 256, (x * y) % 256, (y * 3) % 256));
+    }
+    QVERIFY(detailed.save(folder + "/playa.jpg", "JPEG", 90));
+    saveImage(folder + "/plano.png", QSize(200, 300), "PNG", Qt::darkGreen);
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
+    m_presenter->selectFolder(true);
+    const QList<QImage> decoded = m_view.pictures;
+    QCOMPARE(decoded.size(), 2);
+    QTRY_COMPARE(QDir(cacheFolder("normal")).entryList(QDir::Files).size(), 2);
+
+    // The file's bytes are gone, its size and time are as before: only the
+    // cache can still give its picture.
+    const QString photo = folder + "/playa.jpg";
+    const QDateTime modified = QFileInfo(photo).lastModified();
+    const qint64 size = QFileInfo(photo).size();
+    writeBytes(photo, QByteArray(size, 'x'));
+    QFile file(photo);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+
+    QVERIFY(m_presenter->loadThumbnails());
+    QCOMPARE(m_view.tags, (QStringList{"plano.png", "playa.jpg"}));
+    QCOMPARE(m_view.pictures, decoded);
+}
+
+void tst_ThumbsPresenter::changedPictureIsDecodedAgain()
+{
+    const QString folder = makeFolder(QStringLiteral("cambia"));
+    const QString photo = folder + "/foto.jpg";
+    saveImage(photo, QSize(640, 480), "JPEG", Qt::red);
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
+    m_presenter->selectFolder(true);
+    const QString entry = cacheFolder("normal") + u'/' + ThumbnailCache::fileNameOf(ThumbnailCache::uriOf(photo));
+    QTRY_VERIFY(QFileInfo::exists(entry));
+    QVERIFY(QImage(entry).pixelColor(64, 48).red() > 240);
+
+    saveImage(photo, QSize(640, 480), "JPEG", Qt::blue);
+    QFile file(photo);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+
+    QVERIFY(m_presenter->loadThumbnails());
+    const QColor centre = m_view.pictures.at(0).pixelColor(32, 32);
+    QVERIFY2(centre.blue() > 240 && centre.red() < 10, qPrintable(centre.name()));
+    // The stale entry is replaced by one of the picture as it is now.
+    QTRY_VERIFY(QImage(entry).pixelColor(64, 48).blue() > 240);
+}
+
+void tst_ThumbsPresenter::failedDecodeIsNotRetried()
+{
+    const QString folder = makeFolder(QStringLiteral("rotas"));
+    const QString broken = folder + "/rota.jpg";
+    writeBytes(broken, "\xFF\xD8\xFF not really");
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
+    m_presenter->selectFolder(true);
+    QCOMPARE(m_view.countTexts.last(), QStringLiteral("          Imágenes: 0"));
+
+    const QString name = ThumbnailCache::fileNameOf(ThumbnailCache::uriOf(broken));
+    QTRY_COMPARE(QDir(cacheFolder("fail")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    const QString failFolder = cacheFolder("fail") + u'/'
+                               + QDir(cacheFolder("fail")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).first();
+    QVERIFY2(failFolder.contains("/fail/tarvelin-"), qPrintable(failFolder));
+    QTRY_VERIFY(QFileInfo::exists(failFolder + u'/' + name));
+    QVERIFY(!QFileInfo::exists(cacheFolder("normal") + u'/' + name));
+}
+
+void tst_ThumbsPresenter::closingMidScanLeavesNoPartialFile()
+{
+    const QString folder = makeFolder(QStringLiteral("muchas"));
+    for (int i = 0; i < 40; ++i)
+        saveImage(folder + QStringLiteral("/%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QSize(400, 300), "JPEG",
+                  QColor::fromHsv(i * 9, 200, 200));
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
+    int yields = 0;
+    std::function<void()> closeLater;
+    closeLater = [&] {
+        if (++yields == 12)
+            m_presenter->stop();
+        else
+            m_view.onYield = closeLater;
+    };
+    m_view.onYield = closeLater;
+    m_presenter->selectFolder(true);
+    QCOMPARE(m_view.finished, 0);
+    m_presenter.reset();
+
+    // Whatever was written is whole, and nothing else is left behind.
+    const QDir normal(cacheFolder("normal"));
+    const QStringList written = normal.entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(written.size() < 40);
+    for (const QString &name : written) {
+        QVERIFY2(name.endsWith(".png") && name.size() == 36, qPrintable(name));
+        QVERIFY2(!QImage(normal.filePath(name)).isNull(), qPrintable(name));
+    }
 }
 
 QTEST_MAIN(tst_ThumbsPresenter)
