@@ -575,6 +575,7 @@ private:
     Numbering m_numbering;
     QByteArray m_numberingBytes;
     bool m_paragraphLabelled = false; // a \pntext or \listtext gave the label
+    bool m_paragraphEnded = false; // no text since the last paragraph or cell ended
     int m_previousNumberLevel = -1; // level of the previous paragraph's number, -1 for none
     std::array<int, 10> m_numberCounters{};
 };
@@ -1289,8 +1290,8 @@ void Parser::softBreak()
 void Parser::finish()
 {
     flushText();
-    if (!m_parPending && !m_cursor.block().text().isEmpty())
-        labelParagraph(state().para);
+    if (!m_paragraphEnded && !m_cursor.block().text().isEmpty())
+        labelParagraph(m_lastPara);
     m_finishing = true;
     while (!m_tables.empty())
         closeTable();
@@ -1398,6 +1399,7 @@ void Parser::takeParagraph(const ParaState &para)
     if (para.tableLevel != m_lastPara.tableLevel)
         flushText();
     m_lastPara = para;
+    m_paragraphEnded = false;
 }
 
 RowDefinition &Parser::rowDefinition()
@@ -1918,6 +1920,7 @@ void Parser::labelParagraph(const ParaState &para)
 {
     const bool labelled = m_paragraphLabelled;
     m_paragraphLabelled = false;
+    m_paragraphEnded = true;
     if (para.numbering < 0 || para.numbering >= int(m_numberings.size())) {
         m_previousNumberLevel = -1;
         return;
