@@ -67,7 +67,7 @@ enum class Word : quint8 {
     Trowd, Cellx, TrLeft, TrGaph, TrQl, TrQc, TrQr, TrHdr, ClBrdrT, ClBrdrL, ClBrdrB, ClBrdrR, OtherBorder,
     BrdrW, BrdrCf, BrdrNone, BrdrSingle, BrdrDouble, BrdrDotted, BrdrDashed, ClCbPat, ClCfPat, ClShdng,
     ClVertAlT, ClVertAlC, ClVertAlB, ClMgf, ClMrg, ClVmgf, ClVmrg, InTbl, Itap, Row, NestRow, NestCell,
-    NestTableProps,
+    NestTableProps, ClPadL, ClPadR, TrPaddL, TrPaddR,
     // old-style paragraph numbering
     Pn, PnTextBefore, PnTextAfter, PnBullet, PnBody, PnContinue, PnLevel, PnDec, PnUcLtr, PnLcLtr, PnUcRm,
     PnLcRm, PnStart, PnF,
@@ -134,7 +134,8 @@ const QHash<QByteArray, Keyword> &keywords()
             {"clcbpat", Word::ClCbPat}, {"clcfpat", Word::ClCfPat}, {"clshdng", Word::ClShdng},
             {"clvertalt", Word::ClVertAlT}, {"clvertalc", Word::ClVertAlC}, {"clvertalb", Word::ClVertAlB},
             {"clmgf", Word::ClMgf}, {"clmrg", Word::ClMrg}, {"clvmgf", Word::ClVmgf}, {"clvmrg", Word::ClVmrg},
-            {"intbl", Word::InTbl}, {"itap", Word::Itap},
+            {"intbl", Word::InTbl}, {"itap", Word::Itap}, {"clpadl", Word::ClPadL}, {"clpadr", Word::ClPadR},
+            {"trpaddl", Word::TrPaddL}, {"trpaddr", Word::TrPaddR},
             {"pn", Word::Pn}, {"pntxtb", Word::PnTextBefore}, {"pntxta", Word::PnTextAfter},
             {"pnlvlblt", Word::PnBullet}, {"pnlvlbody", Word::PnBody}, {"pnlvlcont", Word::PnContinue},
             {"pnlvl", Word::PnLevel}, {"pndec", Word::PnDec}, {"pnucltr", Word::PnUcLtr},
@@ -281,6 +282,8 @@ struct CellDefinition
     QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignTop;
     Merge merge = Merge::None;
     Merge verticalMerge = Merge::None;
+    int leftPadding = -1; // in twips, -1 for the row's
+    int rightPadding = -1;
 };
 
 // What \trowd ... \cellx says about a row of a table.
@@ -291,6 +294,8 @@ struct RowDefinition
     int border = -1; // the side of next that \brdr words describe, -1 for none
     int left = 0;
     int gap = 108;
+    int leftPadding = -1; // in twips, -1 for the gap
+    int rightPadding = -1;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool header = false;
 };
@@ -1451,6 +1456,10 @@ bool Parser::tableKeyword(const Keyword &kw, bool hasParam, int param)
         break;
     case Word::TrLeft: row.left = twips(param); break;
     case Word::TrGaph: row.gap = qBound(0, param, 1440); break;
+    case Word::TrPaddL: row.leftPadding = qBound(0, param, 1440); break;
+    case Word::TrPaddR: row.rightPadding = qBound(0, param, 1440); break;
+    case Word::ClPadL: cell.leftPadding = qBound(0, param, 1440); break;
+    case Word::ClPadR: cell.rightPadding = qBound(0, param, 1440); break;
     case Word::TrQl: row.alignment = Qt::AlignLeft; break;
     case Word::TrQc: row.alignment = Qt::AlignHCenter; break;
     case Word::TrQr: row.alignment = Qt::AlignRight; break;
@@ -1776,9 +1785,11 @@ QColor Parser::color(int index, const QColor &fallback) const
 QTextTableCellFormat Parser::cellFormat(const CellDefinition &cell, const RowDefinition &row) const
 {
     QTextTableCellFormat format;
-    const qreal gap = row.gap / TwipsPerPixel;
-    format.setLeftPadding(gap);
-    format.setRightPadding(gap);
+    const auto padding = [&row](int cellPadding, int rowPadding) {
+        return (cellPadding >= 0 ? cellPadding : rowPadding >= 0 ? rowPadding : row.gap) / TwipsPerPixel;
+    };
+    format.setLeftPadding(padding(cell.leftPadding, row.leftPadding));
+    format.setRightPadding(padding(cell.rightPadding, row.rightPadding));
     format.setVerticalAlignment(cell.alignment);
     for (size_t side = 0; side < cell.borders.size(); ++side) {
         const Border &border = cell.borders[side];

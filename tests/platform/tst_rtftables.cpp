@@ -243,6 +243,10 @@ void tst_RtfTables::cellFormat_data()
                             << QVariant(int(QTextCharFormat::AlignBottom));
     QTest::newRow("gap as padding") << QByteArray("\\trgaph150") << int(QTextFormat::TableCellLeftPadding)
                                     << QVariant(10.0);
+    QTest::newRow("row padding over gap") << QByteArray("\\trgaph150\\trpaddl30") << int(QTextFormat::TableCellLeftPadding)
+                                          << QVariant(2.0);
+    QTest::newRow("cell padding over row's") << QByteArray("\\trpaddr30\\clpadr45")
+                                             << int(QTextFormat::TableCellRightPadding) << QVariant(3.0);
 }
 
 void tst_RtfTables::cellFormat()
