@@ -169,9 +169,9 @@ void Writer::block(const QTextBlock &block, const char *ending)
         m_body.append("\\par\n");
 }
 
-// Rows as RTF keeps them: every row lists all its cells, a merged cell as
-// its first cell followed by cells that continue it, so any reader gets
-// the same grid of rows and columns.
+// Rows as word processors write them: a cell spanning columns is one wide
+// cell, a cell spanning rows continues in the rows below as empty cells
+// marked as merged with the one above.
 void Writer::table(QTextTable *table)
 {
     ++m_tableLevel;
@@ -182,10 +182,10 @@ void Writer::table(QTextTable *table)
             tableRow(table, row, edges);
         for (int column = 0; column < table->columns(); ++column) {
             const QTextTableCell cell = table->cellAt(row, column);
-            if (cell.row() != row || cell.column() != column) {
+            column = cell.column() + cell.columnSpan() - 1;
+            if (cell.row() != row) {
                 m_body.append("\\pard\\intbl");
-                if (m_tableLevel > 1)
-                    number("\\itap", m_tableLevel);
+                number("\\itap", m_tableLevel);
                 m_body.append(cellEnd);
                 continue;
             }
@@ -229,10 +229,9 @@ void Writer::tableRow(QTextTable *table, int row, const std::vector<int> &edges)
         m_body.append("\\trhdr");
     for (int column = 0; column < table->columns(); ++column) {
         const QTextTableCell cell = table->cellAt(row, column);
+        column = cell.column() + cell.columnSpan() - 1;
         if (cell.rowSpan() > 1)
             m_body.append(cell.row() == row ? "\\clvmgf" : "\\clvmrg");
-        if (cell.columnSpan() > 1)
-            m_body.append(cell.column() == column ? "\\clmgf" : "\\clmrg");
         const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
         if (cellFormat.verticalAlignment() == QTextCharFormat::AlignMiddle)
             m_body.append("\\clvertalc");
@@ -344,10 +343,12 @@ void Writer::paragraph(const QTextBlock &block)
 {
     const QTextBlockFormat format = block.blockFormat();
     m_body.append("\\pard");
-    if (m_tableLevel > 0)
+    // The level goes with every paragraph: some readers keep the level of
+    // a nested table's paragraphs for the cell text after it.
+    if (m_tableLevel > 0) {
         m_body.append("\\intbl");
-    if (m_tableLevel > 1)
         number("\\itap", m_tableLevel);
+    }
     const Qt::Alignment alignment = format.alignment();
     if (alignment & Qt::AlignHCenter)
         m_body.append("\\qc");

@@ -100,7 +100,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void writesTablesOnlyWhenWhole();
-    void libreOfficeReadsSavedTables();
+    void otherProgramsReadSavedTables_data();
+    void otherProgramsReadSavedTables();
 };
 
 void tst_RtfTables::structure_data()
@@ -379,13 +380,22 @@ void tst_RtfTables::writesTablesOnlyWhenWhole()
     QCOMPARE(copy.toPlainText(), QStringLiteral("A\nB\n\nAfter"));
 }
 
-// What the saved file looks like to LibreOffice: its own HTML export of
-// the file, read back, has the same tables, cells and text.
-void tst_RtfTables::libreOfficeReadsSavedTables()
+void tst_RtfTables::otherProgramsReadSavedTables_data()
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("libreoffice") << "soffice";
+    QTest::newRow("abiword") << "abiword";
+}
+
+// What the saved file looks like to other word processors: their own HTML
+// export of it, read back, has the same tables, cells and text. Skipped
+// where the program is not installed (neither is a build dependency).
+void tst_RtfTables::otherProgramsReadSavedTables()
+{
+    QFETCH(QString, program);
+    const QString executable = QStandardPaths::findExecutable(program);
+    if (executable.isEmpty())
+        QSKIP(qPrintable(program + " is not installed"));
     QTextDocument original;
     read(fixture(QStringLiteral("abiword-tables.rtf")), original);
     QTemporaryDir dir;
@@ -394,17 +404,21 @@ void tst_RtfTables::libreOfficeReadsSavedTables()
     saved.write(RtfWriter::write(&original));
     saved.close();
 
+    const QString html = dir.filePath(QStringLiteral("saved.html"));
+    const QStringList arguments = program == QLatin1String("soffice")
+        ? QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("html"),
+                      QStringLiteral("--outdir"), dir.path(), saved.fileName()}
+        : QStringList{QStringLiteral("--to=html"), QStringLiteral("-o"), html, saved.fileName()};
     QProcess convert;
     convert.setWorkingDirectory(dir.path());
-    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("html"),
-                            QStringLiteral("--outdir"), dir.path(), saved.fileName()});
+    convert.start(executable, arguments);
     QVERIFY(convert.waitForFinished(150000));
-    QFile html(dir.filePath(QStringLiteral("saved.html")));
-    QVERIFY2(html.open(QIODevice::ReadOnly), qPrintable(convert.readAllStandardError()));
-    QTextDocument asLibreOfficeSees;
-    asLibreOfficeSees.setHtml(QString::fromUtf8(html.readAll()));
-    QCOMPARE(describeTables(asLibreOfficeSees), describeTables(original));
+    QFile output(html);
+    QVERIFY2(output.open(QIODevice::ReadOnly), qPrintable(convert.readAllStandardError()));
+    QTextDocument asTheySeeIt;
+    asTheySeeIt.setHtml(QString::fromUtf8(output.readAll()));
+    QCOMPARE(describeTables(asTheySeeIt), describeTables(original));
 }
 
 QTEST_MAIN(tst_RtfTables)
