@@ -1,6 +1,7 @@
-// Loads and saves a generated RTF document of about 10 MB with mixed
-// formatting through the rich-text control, and does the same with Qt's own
-// HTML import and export of that document, so the two can be compared.
+// Loads and saves generated RTF documents through the rich-text control, and
+// does the same with Qt's own HTML import and export of each document, so
+// the two can be compared: about 10 MB of text with mixed formatting, and
+// about 5 MB of tables (rows of five cells with borders and shading).
 #include "platform/RichTextBox.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr qsizetype TargetSize = 10 * 1024 * 1024;
+constexpr qsizetype TableTargetSize = 5 * 1024 * 1024;
 constexpr int Rounds = 3;
 
 QByteArray generateRtf()
@@ -51,6 +53,44 @@ QByteArray generateRtf()
     return rtf;
 }
 
+// Tables of a few hundred rows each, as reports and price lists have them,
+// with a paragraph between tables.
+QByteArray generateTablesRtf()
+{
+    QRandomGenerator random(20261213);
+    const char *words[] = {"casa", "precio", "rojo", "total", "ventana", "art\\'edculo", "acci\\'f3n", "\\u8364?"};
+    const char *shades[] = {"", "\\clcbpat2", "\\clcbpat3", "\\clshdng2000", ""};
+    QByteArray rtf("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n"
+                   "{\\colortbl;\\red0\\green0\\blue0;\\red220\\green230\\blue255;\\red255\\green255\\blue200;}\n");
+    rtf.reserve(TableTargetSize + 4096);
+    int row = 0;
+    while (rtf.size() < TableTargetSize) {
+        if (row % 400 == 0)
+            rtf.append("\\pard Tabla\\par\n");
+        rtf.append("\\trowd\\trgaph108");
+        for (int cell = 0; cell < 5; ++cell) {
+            rtf.append("\\clbrdrt\\brdrs\\brdrw10\\brdrcf1\\clbrdrl\\brdrs\\brdrw10\\brdrcf1"
+                       "\\clbrdrb\\brdrs\\brdrw10\\brdrcf1\\clbrdrr\\brdrs\\brdrw10\\brdrcf1");
+            rtf.append(shades[random.bounded(int(std::size(shades)))]);
+            rtf.append("\\cellx" + QByteArray::number((cell + 1) * 1800));
+        }
+        rtf.append("\n\\pard\\intbl ");
+        for (int cell = 0; cell < 5; ++cell) {
+            const int count = 1 + random.bounded(4);
+            for (int w = 0; w < count; ++w) {
+                rtf.append(words[random.bounded(int(std::size(words)))]);
+                rtf.append(' ');
+            }
+            rtf.append(QByteArray::number(random.bounded(10000)));
+            rtf.append("\\cell ");
+        }
+        rtf.append("\\row\n");
+        ++row;
+    }
+    rtf.append("\\pard\\par}");
+    return rtf;
+}
+
 double bestSeconds(const std::function<void()> &work)
 {
     double best = 1e9;
@@ -68,18 +108,15 @@ double megabytes(qsizetype bytes)
     return bytes / (1024.0 * 1024.0);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Loads and saves rtf through the control, then its HTML through Qt, and
+// prints the figures; false when the file cannot be written.
+bool compare(const char *title, const QByteArray &rtf, const QTemporaryDir &dir)
 {
-    QApplication application(argc, argv);
-    QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("input.rtf"));
     const QString output = dir.filePath(QStringLiteral("output.rtf"));
-    const QByteArray rtf = generateRtf();
     QFile file(input);
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size())
-        return 1;
+        return false;
     file.close();
 
     RichTextBox box;
@@ -97,6 +134,7 @@ int main(int argc, char **argv)
         std::printf("warning: HTML copy has %d characters, RTF %d\n", htmlBox.document()->characterCount(),
                     characters);
 
+    std::printf("== %s\n", title);
     std::printf("document: %d characters, RTF %.1f MB, saved RTF %.1f MB, HTML %.1f MB\n", characters,
                 megabytes(rtf.size()), megabytes(savedSize), megabytes(htmlSize));
     std::printf("RTF load  %.3f s  %.1f MB/s\n", rtfLoad, megabytes(rtf.size()) / rtfLoad);
@@ -107,5 +145,17 @@ int main(int argc, char **argv)
                 htmlImport / rtfLoad, htmlExport / rtfSave);
     std::printf("by MB/s: load %.2fx, save %.2fx\n", (megabytes(rtf.size()) / rtfLoad) / (megabytes(htmlSize) / htmlImport),
                 (megabytes(savedSize) / rtfSave) / (megabytes(htmlSize) / htmlExport));
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+    const bool tablesOnly = application.arguments().contains(QStringLiteral("--tables"));
+    if (!tablesOnly && !compare("text", generateRtf(), dir))
+        return 1;
+    return compare("tables", generateTablesRtf(), dir) ? 0 : 1;
 }

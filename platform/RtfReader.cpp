@@ -1,5 +1,6 @@
 #include "platform/RtfReader.h"
 
+#include "platform/FontSubstitute.h"
 #include "platform/MetafileRenderer.h"
 #include "platform/RtfCodePage.h"
 #include "platform/RtfMetafile.h"
@@ -11,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QTextImageFormat>
 #include <QUrl>
 #include <QtMath>
@@ -29,6 +31,11 @@ constexpr int MaxKeywordLength = 32;
 constexpr int DefaultHalfPoints = 24;
 constexpr size_t FormatCacheSize = 32;
 constexpr double TwipsPerPixel = 15.0;
+// Word itself nests tables 64 deep and puts 63 cells in a row; real
+// documents stay far below, and layout time grows with each level.
+constexpr int MaxTableDepth = 8;
+constexpr int MaxTableColumns = 64;
+constexpr int MaxNumberings = 4096;
 
 enum class Dest : quint8 {
     Text,       // shown in the body
@@ -40,6 +47,10 @@ enum class Dest : quint8 {
     Shape,      // a drawing shape's properties: only its picture shows
     ShapeName,  // the name of one shape property
     FieldInst,  // a field's instruction, read for the address of links
+    FontAlternate,   // {\*\falt} inside a font table entry
+    Numbering,       // {\pn}: how old-style numbered paragraphs are labelled
+    NumberingBefore, // {\pntxtb}: label text before the number
+    NumberingAfter,  // {\pntxta}: label text after the number
 };
 
 enum class Word : quint8 {
@@ -55,6 +66,16 @@ enum class Word : quint8 {
     // paragraphs
     Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec,
     Par, SoftBreak, Line, Tab, Cell, Char,
+    // tables
+    Trowd, Cellx, TrLeft, TrGaph, TrQl, TrQc, TrQr, TrHdr, ClBrdrT, ClBrdrL, ClBrdrB, ClBrdrR, OtherBorder,
+    BrdrW, BrdrCf, BrdrNone, BrdrSingle, BrdrDouble, BrdrDotted, BrdrDashed, ClCbPat, ClCfPat, ClShdng,
+    ClVertAlT, ClVertAlC, ClVertAlB, ClMgf, ClMrg, ClVmgf, ClVmrg, InTbl, Itap, Row, NestRow, NestCell,
+    NestTableProps, ClPadL, ClPadR, TrPaddL, TrPaddR,
+    // old-style paragraph numbering
+    Pn, PnTextBefore, PnTextAfter, PnBullet, PnBody, PnContinue, PnLevel, PnDec, PnUcLtr, PnLcLtr, PnUcRm,
+    PnLcRm, PnStart, PnF,
+    // font families
+    FRoman, FSwiss, FModern, FScript, FDecor, FNil, FAlt,
     // pictures
     PngBlip, JpegBlip, DiBitmap, WMetafile, EmfBlip, OtherPicture, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
 };
@@ -96,7 +117,36 @@ const QHash<QByteArray, Keyword> &keywords()
             {"tqdec", Word::Tqdec},
             {"par", Word::Par}, {"sect", Word::SoftBreak}, {"page", Word::SoftBreak},
             {"column", Word::SoftBreak}, {"line", Word::Line}, {"tab", Word::Tab},
-            {"cell", Word::Cell}, {"nestcell", Word::Cell},
+            {"cell", Word::Cell}, {"nestcell", Word::NestCell}, {"row", Word::Row}, {"nestrow", Word::NestRow},
+            {"nesttableprops", Word::NestTableProps}, {"trowd", Word::Trowd}, {"cellx", Word::Cellx},
+            {"trleft", Word::TrLeft}, {"trgaph", Word::TrGaph}, {"trql", Word::TrQl}, {"trqc", Word::TrQc},
+            {"trqr", Word::TrQr}, {"trhdr", Word::TrHdr}, {"clbrdrt", Word::ClBrdrT}, {"clbrdrl", Word::ClBrdrL},
+            {"clbrdrb", Word::ClBrdrB}, {"clbrdrr", Word::ClBrdrR}, {"brdrt", Word::OtherBorder},
+            {"brdrl", Word::OtherBorder}, {"brdrb", Word::OtherBorder}, {"brdrr", Word::OtherBorder},
+            {"box", Word::OtherBorder}, {"brdrbtw", Word::OtherBorder}, {"brdrbar", Word::OtherBorder},
+            {"trbrdrt", Word::OtherBorder}, {"trbrdrl", Word::OtherBorder}, {"trbrdrb", Word::OtherBorder},
+            {"trbrdrr", Word::OtherBorder}, {"trbrdrh", Word::OtherBorder}, {"trbrdrv", Word::OtherBorder},
+            {"chbrdr", Word::OtherBorder}, {"pgbrdrt", Word::OtherBorder}, {"pgbrdrl", Word::OtherBorder},
+            {"pgbrdrb", Word::OtherBorder}, {"pgbrdrr", Word::OtherBorder},
+            {"brdrw", Word::BrdrW}, {"brdrcf", Word::BrdrCf}, {"brdrnone", Word::BrdrNone}, {"brdrnil", Word::BrdrNone},
+            {"brdrtbl", Word::BrdrNone}, {"brdrs", Word::BrdrSingle}, {"brdrth", Word::BrdrSingle},
+            {"brdrsh", Word::BrdrSingle}, {"brdrhair", Word::BrdrSingle}, {"brdrinset", Word::BrdrSingle},
+            {"brdroutset", Word::BrdrSingle}, {"brdrframe", Word::BrdrSingle}, {"brdrdb", Word::BrdrDouble},
+            {"brdrtriple", Word::BrdrDouble}, {"brdrdot", Word::BrdrDotted}, {"brdrdash", Word::BrdrDashed},
+            {"brdrdashsm", Word::BrdrDashed}, {"brdrdashd", Word::BrdrDashed}, {"brdrdashdd", Word::BrdrDashed},
+            {"clcbpat", Word::ClCbPat}, {"clcfpat", Word::ClCfPat}, {"clshdng", Word::ClShdng},
+            {"clvertalt", Word::ClVertAlT}, {"clvertalc", Word::ClVertAlC}, {"clvertalb", Word::ClVertAlB},
+            {"clmgf", Word::ClMgf}, {"clmrg", Word::ClMrg}, {"clvmgf", Word::ClVmgf}, {"clvmrg", Word::ClVmrg},
+            {"intbl", Word::InTbl}, {"itap", Word::Itap}, {"clpadl", Word::ClPadL}, {"clpadr", Word::ClPadR},
+            {"trpaddl", Word::TrPaddL}, {"trpaddr", Word::TrPaddR},
+            {"pn", Word::Pn}, {"pntxtb", Word::PnTextBefore}, {"pntxta", Word::PnTextAfter},
+            {"pnlvlblt", Word::PnBullet}, {"pnlvlbody", Word::PnBody}, {"pnlvlcont", Word::PnContinue},
+            {"pnlvl", Word::PnLevel}, {"pndec", Word::PnDec}, {"pnucltr", Word::PnUcLtr},
+            {"pnlcltr", Word::PnLcLtr}, {"pnucrm", Word::PnUcRm}, {"pnlcrm", Word::PnLcRm},
+            {"pnstart", Word::PnStart}, {"pnf", Word::PnF},
+            {"froman", Word::FRoman}, {"fswiss", Word::FSwiss}, {"fmodern", Word::FModern},
+            {"fscript", Word::FScript}, {"fdecor", Word::FDecor}, {"fnil", Word::FNil}, {"ftech", Word::FNil},
+            {"fbidi", Word::FNil}, {"falt", Word::FAlt},
             {"pngblip", Word::PngBlip}, {"jpegblip", Word::JpegBlip}, {"dibitmap", Word::DiBitmap},
             {"wbitmap", Word::OtherPicture}, {"wmetafile", Word::WMetafile},
             {"emfblip", Word::EmfBlip}, {"macpict", Word::OtherPicture},
@@ -122,7 +172,7 @@ const QHash<QByteArray, Keyword> &keywords()
             "annotation", "atnauthor", "atndate", "atnicn", "atnid", "atnparent", "atnref", "atntime",
             "atrfend", "atrfstart", "author", "background", "bkmkend", "bkmkstart", "blipuid", "buptim",
             "category", "colorschememapping", "comment", "company", "creatim", "datafield", "datastore",
-            "defchp", "defpap", "do", "doccomm", "docvar", "dptxbxtext", "falt", "fchars", "ffdeftext",
+            "defchp", "defpap", "do", "doccomm", "docvar", "dptxbxtext", "fchars", "ffdeftext",
             "ffentrymcr", "ffexitmcr", "ffformat", "ffhelptext", "ffl", "ffname", "ffstattext", "file",
             "filetbl", "fldtype", "fname", "fontemb", "fontfile", "footer", "footerf",
             "footerl", "footerr", "footnote", "formfield", "ftncn", "ftnsep", "ftnsepc", "aftncn",
@@ -131,10 +181,10 @@ const QHash<QByteArray, Keyword> &keywords()
             "latentstyles", "lchars", "levelnumbers", "leveltext", "lfolevel", "linkval", "list",
             "listlevel", "listname", "listoverride", "listoverridetable", "listpicture",
             "liststylename", "listtable", "lsdlockedexcept", "mailmerge", "manager", "mmathPr",
-            "nesttableprops", "nextfile", "nonesttables", "nonshppict", "objalias", "objclass",
+            "nextfile", "nonesttables", "nonshppict", "objalias", "objclass",
             "objdata", "objname", "objsect", "objtime", "oldcprops", "oldpprops", "oldsprops",
             "oldtprops", "oleclsid", "operator", "panose", "password", "passwordhash", "pgdsc",
-            "pgdsctbl", "pgptbl", "picprop", "pn", "pnseclvl", "pntxta", "pntxtb", "printim",
+            "pgdsctbl", "pgptbl", "picprop", "pnseclvl", "printim",
             "private", "propname", "protend", "protstart", "protusertbl", "pxe", "revtbl", "revtim",
             "rsidtbl", "rxe", "shptxt", "stylesheet", "subject", "tc",
             "template", "themedata", "title", "txe", "userprops", "wgrffmtfilter", "windowcaption",
@@ -191,6 +241,8 @@ struct ParaState
     std::array<quint8, MaxTabs> tabKinds{};
     int tabCount = 0;
     quint8 nextTabKind = QTextOption::LeftTab;
+    int tableLevel = 0; // 0 outside tables, 1 in a table, 2 in a table in a table...
+    int numbering = -1; // index of the old-style numbering that labels the paragraph
 };
 
 struct Group
@@ -199,6 +251,7 @@ struct Group
     Dest uprOuter = Dest::Text;
     int uc = 1;
     bool listLabel = false;
+    bool nestedRowDefinition = false; // inside {\*\nesttableprops}
     CharState chr;
     ParaState para;
 };
@@ -206,7 +259,79 @@ struct Group
 struct Font
 {
     QString family;
+    QString alternate;
+    QStringList families; // family, then what stands in for it here
+    QFont::StyleHint hint = QFont::AnyStyle;
     int codePage = 0;
+};
+
+// One side of a cell's border: its line, width in twips and colour index.
+struct Border
+{
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
+    int width = 0;
+    int color = 0;
+};
+
+enum class Merge : quint8 { None, First, Next };
+
+struct CellDefinition
+{
+    int right = 0; // \cellx, in twips from the row's left edge
+    std::array<Border, 4> borders{}; // top, left, bottom, right
+    int background = 0;
+    int pattern = 0;
+    int shading = 0; // in hundredths of a percent
+    QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignTop;
+    Merge merge = Merge::None;
+    Merge verticalMerge = Merge::None;
+    int leftPadding = -1; // in twips, -1 for the row's
+    int rightPadding = -1;
+};
+
+// What \trowd ... \cellx says about a row of a table.
+struct RowDefinition
+{
+    std::vector<CellDefinition> cells;
+    CellDefinition next; // the cell whose \cellx has not come yet
+    int border = -1; // the side of next that \brdr words describe, -1 for none
+    int left = 0;
+    int gap = 108;
+    int leftPadding = -1; // in twips, -1 for the gap
+    int rightPadding = -1;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool header = false;
+};
+
+// A table the reader is filling, one per nesting level.
+struct OpenTable
+{
+    QTextTable *table = nullptr;
+    int level = 1;
+    std::vector<int> edges; // right edges of the columns in twips, when rows were defined
+    std::vector<int> cellStarts; // column of each cell of the current row, then its end
+    int usedRows = 0;
+    int row = -1;
+    int cell = 0;
+    bool rowOpen = false;
+    bool inCell = false;
+    bool headerRun = true;
+    std::vector<int> mergeTop; // per column, the row a vertical merge started in, or -1
+};
+
+enum class NumberStyle : quint8 { Decimal, UpperLetter, LowerLetter, UpperRoman, LowerRoman };
+
+// An old-style {\pn} numbering: the label of each paragraph it applies to.
+struct Numbering
+{
+    int level = 0; // 0 for \pnlvlbody, 1-9 for outline levels
+    bool bullet = false;
+    bool continues = false; // \pnlvlcont: no label of its own
+    NumberStyle style = NumberStyle::Decimal;
+    int start = 1;
+    int font = -1;
+    QString before;
+    QString after;
 };
 
 struct Picture
@@ -399,6 +524,33 @@ private:
     void commitFont();
     int fontCodePage();
     char16_t unicodeChar(int param) const;
+    void setFontHint(QFont::StyleHint hint);
+
+    bool tableKeyword(const Keyword &keyword, bool hasParam, int param);
+    RowDefinition &rowDefinition();
+    void setBorder(Border &border, Word word, int param);
+    void settlePendingParagraph();
+    void enterTables(int level);
+    void openTable(int level);
+    void startRow(OpenTable &table);
+    std::vector<int> cellEdges(const RowDefinition &definition) const;
+    void splitColumns(OpenTable &open, int edge);
+    void planRow(OpenTable &open);
+    int columnOf(const OpenTable &open, int cell) const;
+    void enterCell(OpenTable &table);
+    void closeTable();
+    void endCell(int level);
+    void endRow(int level);
+    void formatRow(OpenTable &open, const RowDefinition &definition, int cells);
+    void formatTable(OpenTable &open, const RowDefinition &definition);
+    QTextTableCellFormat cellFormat(const CellDefinition &cell, const RowDefinition &row) const;
+    QColor color(int index, const QColor &fallback = {}) const;
+
+    bool numberingKeyword(const Keyword &keyword, bool hasParam, int param);
+    void addNumberingText(const QString &text);
+    void labelParagraph(const ParaState &para);
+    QString numberLabel(const Numbering &numbering);
+    void takeParagraph(const ParaState &para);
     void commitColor();
     void finishPicture();
     void insertMetafile(const Picture &picture);
@@ -455,6 +607,20 @@ private:
     ParaState m_lastPara;
     bool m_ownsLastBlock;
     bool m_atDocumentEnd;
+    bool m_finishing = false;
+
+    std::vector<OpenTable> m_tables;
+    // Row definitions by nesting level; index 0 is unused.
+    std::array<RowDefinition, MaxTableDepth + 1> m_rowDefinitions;
+
+    QByteArray m_fontAlternate;
+    std::vector<Numbering> m_numberings;
+    Numbering m_numbering;
+    QByteArray m_numberingBytes;
+    bool m_paragraphLabelled = false; // a \pntext or \listtext gave the label
+    bool m_paragraphEnded = false; // no text since the last paragraph or cell ended
+    int m_previousNumberLevel = -1; // level of the previous paragraph's number, -1 for none
+    std::array<int, 10> m_numberCounters{};
 };
 
 Parser::Parser(const QByteArray &rtf, QTextCursor &cursor)
@@ -538,6 +704,10 @@ void Parser::closeGroup()
     if (closing == Dest::ShapeName)
         m_shapeProperty = m_shapeName.trimmed();
     const bool instructionEnds = closing == Dest::FieldInst;
+    if (closing == Dest::FontAlternate && m_fontNumber >= 0)
+        m_fonts[m_fontNumber].alternate = m_decoder.decode(m_fontAlternate, fontCodePage()).trimmed();
+    if (closing == Dest::NumberingBefore || closing == Dest::NumberingAfter)
+        addNumberingText({});
     if (m_groups.size() <= 1) {
         m_done = true; // the document's own group has ended
         return;
@@ -546,6 +716,11 @@ void Parser::closeGroup()
     m_formatChanged = true;
     if (closing == Dest::Picture && state().dest != Dest::Picture)
         finishPicture();
+    if (closing == Dest::Numbering && state().dest == Dest::Text) {
+        if (m_numberings.size() < MaxNumberings)
+            m_numberings.push_back(m_numbering);
+        state().para.numbering = int(m_numberings.size()) - 1;
+    }
     if (instructionEnds && state().dest != Dest::FieldInst)
         m_fieldLink = linkAddress(m_decoder.decode(m_fieldInstruction, m_ansiCodePage));
     if (m_groups.size() == 1)
@@ -678,6 +853,11 @@ bool Parser::destinationKeyword(Word word)
     case Word::ListLabel:
     case Word::ShapeInst:
     case Word::ShapeResult:
+    case Word::FAlt:
+    case Word::Pn:
+    case Word::PnTextBefore:
+    case Word::PnTextAfter:
+    case Word::NestTableProps:
         return true;
     default:
         return false;
@@ -749,6 +929,8 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     CharState &chr = g.chr;
     ParaState &para = g.para;
     const bool on = !hasParam || param != 0;
+    if (tableKeyword(kw, hasParam, param) || numberingKeyword(kw, hasParam, param))
+        return;
     switch (kw.word) {
     case Word::Ansi: m_ansiCodePage = RtfCodePage::Ansi; break;
     case Word::Mac: m_ansiCodePage = RtfCodePage::MacRoman; break;
@@ -835,7 +1017,11 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
             m_fieldLink.clear();
         }
         break;
-    case Word::ListLabel: g.listLabel = true; break;
+    case Word::ListLabel:
+        g.listLabel = true;
+        if (g.dest == Dest::Text)
+            m_paragraphLabelled = true;
+        break;
     case Word::FootnoteMark:
         if (g.dest == Dest::Text && !chr.hidden) {
             const QByteArray mark = QByteArray::number(++m_footnotes);
@@ -859,6 +1045,20 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::Cpg:
         if (g.dest == Dest::FontTable && m_fontNumber >= 0 && param > 0)
             m_fonts[m_fontNumber].codePage = param;
+        break;
+    case Word::FRoman: setFontHint(QFont::Serif); break;
+    case Word::FSwiss: setFontHint(QFont::SansSerif); break;
+    case Word::FModern: setFontHint(QFont::TypeWriter); break;
+    case Word::FScript: setFontHint(QFont::Cursive); break;
+    case Word::FDecor: setFontHint(QFont::Decorative); break;
+    case Word::FNil: setFontHint(QFont::AnyStyle); break;
+    case Word::FAlt:
+        if (g.dest == Dest::FontTable && m_fontNumber >= 0) {
+            g.dest = Dest::FontAlternate;
+            m_fontAlternate.clear();
+        } else {
+            skipGroup();
+        }
         break;
     case Word::Red: m_red = qBound(0, param, 255); break;
     case Word::Green: m_green = qBound(0, param, 255); break;
@@ -903,7 +1103,6 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
         para.nextTabKind = QTextOption::LeftTab;
         break;
     case Word::Par:
-    case Word::Cell:
         paragraphBreak();
         break;
     case Word::SoftBreak:
@@ -927,6 +1126,7 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::PicHGoal: m_picture.goalHeight = param; break;
     case Word::PicScaleX: m_picture.scaleX = param; break;
     case Word::PicScaleY: m_picture.scaleY = param; break;
+    default: break;
     }
     m_formatChanged = true;
 }
@@ -946,7 +1146,7 @@ void Parser::addText(const char *begin, const char *end)
         return;
     }
     if (g.dest == Dest::Text && !g.chr.hidden) {
-        m_lastPara = g.para;
+        takeParagraph(g.para);
         noteFormat();
         const int page = codePage();
         if (page != m_bytesCodePage) {
@@ -971,7 +1171,7 @@ void Parser::addByte(char byte)
             addChar(u'\t');
             return;
         }
-        m_lastPara = g.para;
+        takeParagraph(g.para);
         noteFormat();
         if (codePage() != m_bytesCodePage) {
             flushBytes();
@@ -1012,8 +1212,18 @@ void Parser::addByte(char byte)
         if (m_fieldInstruction.size() < 4096)
             m_fieldInstruction.append(byte);
         break;
+    case Dest::FontAlternate:
+        if (m_fontAlternate.size() < 256)
+            m_fontAlternate.append(byte);
+        break;
+    case Dest::NumberingBefore:
+    case Dest::NumberingAfter:
+        if (m_numberingBytes.size() < 64)
+            m_numberingBytes.append(byte);
+        break;
     case Dest::Upr:
     case Dest::Shape:
+    case Dest::Numbering:
         break;
     }
 }
@@ -1026,13 +1236,17 @@ void Parser::addChar(char16_t c)
         m_fontName.clear();
         return;
     }
+    if (g.dest == Dest::NumberingBefore || g.dest == Dest::NumberingAfter) {
+        addNumberingText(QString(QChar(c)));
+        return;
+    }
     if (g.dest != Dest::Text || g.chr.hidden)
         return;
     // Bullets of list labels often come as private-use symbol-font
     // characters that other fonts cannot show.
     if (g.listLabel && c >= 0xF000 && c <= 0xF0FF)
         c = 0x2022;
-    m_lastPara = g.para;
+    takeParagraph(g.para);
     noteFormat();
     flushBytes();
     m_text.append(QChar(c));
@@ -1089,6 +1303,10 @@ void Parser::flushText()
 // \par of a file does not leave an empty paragraph behind.
 void Parser::beginContent()
 {
+    // Text waiting to be inserted belongs to the paragraph it came in;
+    // anything else to the paragraph being read.
+    if (!m_finishing)
+        enterTables(m_text.isEmpty() ? state().para.tableLevel : m_lastPara.tableLevel);
     if (!m_parPending)
         return;
     m_parPending = false;
@@ -1103,6 +1321,7 @@ void Parser::paragraphBreak()
         return;
     flushText();
     beginContent();
+    labelParagraph(state().para);
     m_parPending = true;
     m_pendingPara = state().para;
 }
@@ -1119,6 +1338,11 @@ void Parser::softBreak()
 void Parser::finish()
 {
     flushText();
+    if (!m_paragraphEnded && !m_cursor.block().text().isEmpty())
+        labelParagraph(m_lastPara);
+    m_finishing = true;
+    while (!m_tables.empty())
+        closeTable();
     // At the end of the document a final \par ends the last paragraph;
     // inside other text it is a break of its own.
     if (m_parPending && !m_atDocumentEnd)
@@ -1159,8 +1383,11 @@ void Parser::commitFont()
     if (m_fontNumber < 0 || (m_fontName.isEmpty() && m_fontNameText.isEmpty()))
         return;
     const QString name = m_fontNameText + m_decoder.decode(m_fontName, fontCodePage());
-    m_fonts[m_fontNumber].family = name.trimmed();
-    settleCodePage(m_fonts[m_fontNumber]);
+    Font &font = m_fonts[m_fontNumber];
+    font.family = name.trimmed();
+    settleCodePage(font);
+    font.families = font.family.isEmpty() ? QStringList()
+                                          : FontSubstitute::families(font.family, font.hint, font.alternate);
     m_formatCache.clear();
     m_fontName.clear();
     m_fontNameText.clear();
@@ -1247,6 +1474,564 @@ void Parser::insertImage(const QImage &image, QSizeF size, const RtfMetafile *me
         m_shapePictureShown = true;
 }
 
+void Parser::setFontHint(QFont::StyleHint hint)
+{
+    if (state().dest == Dest::FontTable && m_fontNumber >= 0)
+        m_fonts[m_fontNumber].hint = hint;
+}
+
+// A change of table level ends the text run: the two parts go to
+// different cells.
+void Parser::takeParagraph(const ParaState &para)
+{
+    if (para.tableLevel != m_lastPara.tableLevel)
+        flushText();
+    m_lastPara = para;
+    m_paragraphEnded = false;
+}
+
+RowDefinition &Parser::rowDefinition()
+{
+    const int level = state().nestedRowDefinition ? qBound(2, state().para.tableLevel, MaxTableDepth) : 1;
+    return m_rowDefinitions[level];
+}
+
+void Parser::setBorder(Border &border, Word word, int param)
+{
+    switch (word) {
+    case Word::BrdrW: border.width = qBound(0, param, 1440); break;
+    case Word::BrdrCf: border.color = param; break;
+    case Word::BrdrNone: border.style = QTextFrameFormat::BorderStyle_None; break;
+    case Word::BrdrSingle: border.style = QTextFrameFormat::BorderStyle_Solid; break;
+    case Word::BrdrDouble: border.style = QTextFrameFormat::BorderStyle_Double; break;
+    case Word::BrdrDotted: border.style = QTextFrameFormat::BorderStyle_Dotted; break;
+    case Word::BrdrDashed: border.style = QTextFrameFormat::BorderStyle_Dashed; break;
+    default: break;
+    }
+}
+
+bool Parser::tableKeyword(const Keyword &kw, bool hasParam, int param)
+{
+    Group &g = state();
+    const bool on = !hasParam || param != 0;
+    switch (kw.word) {
+    case Word::InTbl: g.para.tableLevel = qMax(g.para.tableLevel, 1); return true;
+    case Word::Itap: g.para.tableLevel = hasParam ? qBound(0, param, MaxTableDepth) : 1; return true;
+    case Word::NestTableProps: g.nestedRowDefinition = true; return true;
+    case Word::Cell: endCell(1); return true;
+    case Word::NestCell: endCell(qBound(2, g.para.tableLevel, MaxTableDepth)); return true;
+    case Word::Row: endRow(1); return true;
+    case Word::NestRow: endRow(qBound(2, g.para.tableLevel, MaxTableDepth)); return true;
+    default: break;
+    }
+    if (g.dest != Dest::Text)
+        return false;
+    RowDefinition &row = rowDefinition();
+    CellDefinition &cell = row.next;
+    switch (kw.word) {
+    case Word::Trowd: row = RowDefinition(); break;
+    case Word::Cellx:
+        cell.right = twips(param);
+        if (row.cells.size() < MaxTableColumns)
+            row.cells.push_back(cell);
+        cell = CellDefinition();
+        row.border = -1;
+        break;
+    case Word::TrLeft: row.left = twips(param); break;
+    case Word::TrGaph: row.gap = qBound(0, param, 1440); break;
+    case Word::TrPaddL: row.leftPadding = qBound(0, param, 1440); break;
+    case Word::TrPaddR: row.rightPadding = qBound(0, param, 1440); break;
+    case Word::ClPadL: cell.leftPadding = qBound(0, param, 1440); break;
+    case Word::ClPadR: cell.rightPadding = qBound(0, param, 1440); break;
+    case Word::TrQl: row.alignment = Qt::AlignLeft; break;
+    case Word::TrQc: row.alignment = Qt::AlignHCenter; break;
+    case Word::TrQr: row.alignment = Qt::AlignRight; break;
+    case Word::TrHdr: row.header = on; break;
+    case Word::ClBrdrT: row.border = 0; cell.borders[0] = Border(); break;
+    case Word::ClBrdrL: row.border = 1; cell.borders[1] = Border(); break;
+    case Word::ClBrdrB: row.border = 2; cell.borders[2] = Border(); break;
+    case Word::ClBrdrR: row.border = 3; cell.borders[3] = Border(); break;
+    case Word::OtherBorder: row.border = -1; return false;
+    case Word::BrdrW:
+    case Word::BrdrCf:
+    case Word::BrdrNone:
+    case Word::BrdrSingle:
+    case Word::BrdrDouble:
+    case Word::BrdrDotted:
+    case Word::BrdrDashed:
+        if (row.border < 0)
+            return false; // a paragraph's or a row's border: not shown
+        setBorder(cell.borders[size_t(row.border)], kw.word, param);
+        break;
+    case Word::ClCbPat: cell.background = param; break;
+    case Word::ClCfPat: cell.pattern = param; break;
+    case Word::ClShdng: cell.shading = qBound(0, param, 10000); break;
+    case Word::ClVertAlT: cell.alignment = QTextCharFormat::AlignTop; break;
+    case Word::ClVertAlC: cell.alignment = QTextCharFormat::AlignMiddle; break;
+    case Word::ClVertAlB: cell.alignment = QTextCharFormat::AlignBottom; break;
+    case Word::ClMgf: cell.merge = Merge::First; break;
+    case Word::ClMrg: cell.merge = Merge::Next; break;
+    case Word::ClVmgf: cell.verticalMerge = Merge::First; break;
+    case Word::ClVmrg: cell.verticalMerge = Merge::Next; break;
+    default: return false;
+    }
+    return true;
+}
+
+// A paragraph break that nothing followed before a table starts or a cell
+// ends: the paragraph it ended is the last one before the table or cell.
+void Parser::settlePendingParagraph()
+{
+    if (!m_parPending)
+        return;
+    m_parPending = false;
+    m_cursor.setBlockFormat(blockFormat(m_pendingPara));
+}
+
+// Puts the cursor where content at the given table level goes: into the
+// current cell of the table at that level, opening tables, rows and cells
+// on the way, or after the tables that end here.
+void Parser::enterTables(int level)
+{
+    level = qBound(0, level, MaxTableDepth);
+    while (int(m_tables.size()) > level)
+        closeTable();
+    for (int depth = 0; depth < level; ++depth) {
+        if (depth == int(m_tables.size())) {
+            openTable(depth + 1);
+            continue;
+        }
+        OpenTable &open = m_tables[size_t(depth)];
+        if (!open.rowOpen) {
+            while (int(m_tables.size()) > depth + 1)
+                closeTable();
+            startRow(m_tables[size_t(depth)]);
+        } else if (!open.inCell) {
+            while (int(m_tables.size()) > depth + 1)
+                closeTable();
+            enterCell(m_tables[size_t(depth)]);
+        }
+    }
+}
+
+void Parser::openTable(int level)
+{
+    settlePendingParagraph();
+    const std::vector<int> edges = cellEdges(m_rowDefinitions[size_t(level)]);
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    OpenTable open;
+    open.level = level;
+    open.table = m_cursor.insertTable(1, qMax(1, int(edges.size())), format);
+    open.edges = edges;
+    open.mergeTop.assign(size_t(open.table->columns()), -1);
+    m_tables.push_back(open);
+    startRow(m_tables.back());
+}
+
+// The right edges of a row's cells, rising even where a broken file's
+// \cellx values do not.
+std::vector<int> Parser::cellEdges(const RowDefinition &definition) const
+{
+    std::vector<int> edges;
+    int previous = definition.left;
+    for (const CellDefinition &cell : definition.cells) {
+        previous = cell.right > previous ? cell.right : previous + 720;
+        edges.push_back(previous);
+    }
+    return edges;
+}
+
+// Rows with other cell edges than the rows before split the table's
+// columns, so that each cell covers whole columns, as in the document.
+void Parser::splitColumns(OpenTable &open, int edge)
+{
+    const auto at = std::lower_bound(open.edges.begin(), open.edges.end(), edge);
+    if ((at != open.edges.end() && *at == edge) || open.table->columns() >= MaxTableColumns)
+        return;
+    const int column = int(at - open.edges.begin());
+    open.edges.insert(at, edge);
+    if (column == open.table->columns()) {
+        open.table->appendColumns(1);
+        open.mergeTop.push_back(-1);
+        return;
+    }
+    // The new column goes right of the one it splits, so that the content
+    // stays where it is and only empty cells are merged into it.
+    open.table->insertColumns(column + 1, 1);
+    open.mergeTop.insert(open.mergeTop.begin() + column + 1, open.mergeTop[size_t(column)]);
+    for (int row = 0; row < open.usedRows; ++row) {
+        const QTextTableCell cell = open.table->cellAt(row, column);
+        if (cell.row() == row && cell.column() + cell.columnSpan() - 1 == column)
+            open.table->mergeCells(row, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
+    }
+}
+
+// Where the cells of the row about to be read go in the table's columns.
+void Parser::planRow(OpenTable &open)
+{
+    open.cellStarts.clear();
+    const std::vector<int> edges = cellEdges(m_rowDefinitions[size_t(open.level)]);
+    if (edges.empty())
+        return;
+    if (open.edges.empty() && open.usedRows == 0 && int(edges.size()) == open.table->columns())
+        open.edges = edges;
+    if (int(open.edges.size()) != open.table->columns())
+        return; // rows came without definitions: cells follow one another
+    for (int edge : edges)
+        splitColumns(open, edge);
+    open.cellStarts.push_back(0);
+    for (int edge : edges) {
+        const int end = int(std::lower_bound(open.edges.begin(), open.edges.end(), edge) - open.edges.begin()) + 1;
+        if (end <= open.cellStarts.back() || end > open.table->columns())
+            break;
+        open.cellStarts.push_back(end);
+    }
+}
+
+int Parser::columnOf(const OpenTable &open, int cell) const
+{
+    if (open.cellStarts.empty())
+        return cell;
+    const int planned = int(open.cellStarts.size()) - 1;
+    return cell < planned ? open.cellStarts[size_t(cell)] : open.cellStarts.back() + cell - planned;
+}
+
+void Parser::startRow(OpenTable &open)
+{
+    planRow(open);
+    // Rows are added in growing batches and the unused ones removed at the
+    // end: each change of a table's shape costs a pass over all its cells.
+    if (open.usedRows == open.table->rows())
+        open.table->appendRows(qBound(1, open.usedRows, 4096));
+    open.row = open.usedRows++;
+    open.cell = 0;
+    open.rowOpen = true;
+    open.inCell = false;
+    enterCell(open);
+}
+
+void Parser::enterCell(OpenTable &open)
+{
+    settlePendingParagraph();
+    int column = columnOf(open, open.cell);
+    while (column >= open.table->columns() && open.table->columns() < MaxTableColumns) {
+        open.table->appendColumns(1);
+        open.mergeTop.push_back(-1);
+    }
+    if (column >= open.table->columns()) {
+        // No room for more cells: the text goes on in the last one.
+        column = open.table->columns() - 1;
+        m_cursor.setPosition(open.table->cellAt(open.row, column).lastCursorPosition().position());
+        m_cursor.insertBlock();
+    } else {
+        m_cursor.setPosition(open.table->cellAt(open.row, column).firstCursorPosition().position());
+    }
+    open.inCell = true;
+}
+
+void Parser::closeTable()
+{
+    settlePendingParagraph();
+    OpenTable &open = m_tables.back();
+    if (open.usedRows < open.table->rows())
+        open.table->removeRows(open.usedRows, open.table->rows() - open.usedRows);
+    m_cursor.setPosition(open.table->lastPosition() + 1);
+    // A nested table's rows are defined after their cells: a later table
+    // at this level must not take this one's definition.
+    if (open.level > 1)
+        m_rowDefinitions[size_t(open.level)] = RowDefinition();
+    m_tables.pop_back();
+}
+
+void Parser::endCell(int level)
+{
+    if (state().dest != Dest::Text)
+        return;
+    // A cell end outside any table or row definition ends a paragraph.
+    if (state().para.tableLevel < level && int(m_tables.size()) < level
+        && m_rowDefinitions[size_t(level)].cells.empty()) {
+        paragraphBreak();
+        return;
+    }
+    // Text before \cell is in the cell even where a writer left out \intbl.
+    if (m_lastPara.tableLevel < level)
+        m_lastPara.tableLevel = level;
+    flushText();
+    enterTables(level);
+    settlePendingParagraph();
+    m_cursor.setBlockFormat(blockFormat(state().para));
+    labelParagraph(state().para);
+    OpenTable &open = m_tables[size_t(level - 1)];
+    ++open.cell;
+    open.inCell = false;
+}
+
+void Parser::endRow(int level)
+{
+    if (state().dest != Dest::Text)
+        return;
+    flushText();
+    if (int(m_tables.size()) < level || !m_tables[size_t(level - 1)].rowOpen)
+        return;
+    while (int(m_tables.size()) > level)
+        closeTable();
+    settlePendingParagraph();
+    OpenTable &open = m_tables.back();
+    const RowDefinition &definition = m_rowDefinitions[size_t(level)];
+    if (open.cellStarts.empty() && open.edges.empty() && open.usedRows == 1)
+        open.edges = cellEdges(definition); // a row defined after its cells
+    const int cells = qMax(open.cell + (open.inCell ? 1 : 0), int(definition.cells.size()));
+    while (open.table->columns() < qMin(MaxTableColumns, columnOf(open, cells - 1) + 1)) {
+        open.table->appendColumns(1);
+        open.mergeTop.push_back(-1);
+    }
+    formatTable(open, definition);
+    formatRow(open, definition, cells);
+    open.rowOpen = false;
+    open.inCell = false;
+}
+
+void Parser::formatTable(OpenTable &open, const RowDefinition &definition)
+{
+    QTextTableFormat format = open.table->format();
+    if (open.row == 0) {
+        format.setAlignment(definition.alignment);
+        if (definition.left > 0 && definition.alignment == Qt::AlignLeft)
+            format.setLeftMargin(definition.left / TwipsPerPixel);
+    }
+    if (definition.header && open.headerRun)
+        format.setHeaderRowCount(open.row + 1);
+    else
+        open.headerRun = false;
+    if (int(open.edges.size()) == open.table->columns()) {
+        QList<QTextLength> widths;
+        int left = definition.left;
+        for (int edge : open.edges) {
+            widths.append(QTextLength(QTextLength::FixedLength, qMax(1, edge - left) / TwipsPerPixel));
+            left = edge;
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+    open.table->setFormat(format);
+}
+
+void Parser::formatRow(OpenTable &open, const RowDefinition &definition, int cells)
+{
+    QTextTable *table = open.table;
+    const int row = open.row;
+    const int columns = table->columns();
+    const auto span = [&](int cell) { return qMax(1, qMin(columnOf(open, cell + 1), columns) - columnOf(open, cell)); };
+    const int defined = int(definition.cells.size());
+    for (int i = 0; i < defined && columnOf(open, i) < columns; ++i)
+        table->cellAt(row, columnOf(open, i)).setFormat(cellFormat(definition.cells[size_t(i)], definition));
+    // A row read without its definition and with fewer cells than the
+    // table: its last cell takes the rest.
+    if (open.cellStarts.empty() && cells > 0 && cells < columns && defined < columns)
+        table->mergeCells(row, cells - 1, 1, columns - cells + 1);
+    for (int i = 0; i < cells && columnOf(open, i) < columns; ++i) {
+        int last = i + 1;
+        if (i < defined && definition.cells[size_t(i)].merge == Merge::First) {
+            while (last < defined && definition.cells[size_t(last)].merge == Merge::Next)
+                ++last;
+        }
+        const int first = columnOf(open, i);
+        const int width = qMin(columns, columnOf(open, last - 1) + span(last - 1)) - first;
+        if (width > 1)
+            table->mergeCells(row, first, 1, width);
+        i = last - 1;
+    }
+    for (int i = 0; i < defined && columnOf(open, i) < columns; ++i) {
+        const int column = columnOf(open, i);
+        int &top = open.mergeTop[size_t(column)];
+        switch (definition.cells[size_t(i)].verticalMerge) {
+        case Merge::First: top = row; break;
+        case Merge::Next:
+            if (top >= 0)
+                table->mergeCells(top, column, row - top + 1, table->cellAt(top, column).columnSpan());
+            break;
+        case Merge::None: top = -1; break;
+        }
+    }
+}
+
+QColor Parser::color(int index, const QColor &fallback) const
+{
+    if (index > 0 && index < int(m_colors.size()) && m_colors[size_t(index)].isValid())
+        return m_colors[size_t(index)];
+    return fallback;
+}
+
+QTextTableCellFormat Parser::cellFormat(const CellDefinition &cell, const RowDefinition &row) const
+{
+    QTextTableCellFormat format;
+    const auto padding = [&row](int cellPadding, int rowPadding) {
+        return (cellPadding >= 0 ? cellPadding : rowPadding >= 0 ? rowPadding : row.gap) / TwipsPerPixel;
+    };
+    format.setLeftPadding(padding(cell.leftPadding, row.leftPadding));
+    format.setRightPadding(padding(cell.rightPadding, row.rightPadding));
+    format.setVerticalAlignment(cell.alignment);
+    for (size_t side = 0; side < cell.borders.size(); ++side) {
+        const Border &border = cell.borders[side];
+        if (border.style == QTextFrameFormat::BorderStyle_None)
+            continue;
+        // Width 0 is the thinnest line the device draws.
+        const qreal width = qMax(1.0, border.width / TwipsPerPixel);
+        const QBrush brush(color(border.color, Qt::black));
+        switch (side) {
+        case 0: format.setTopBorder(width); format.setTopBorderStyle(border.style); format.setTopBorderBrush(brush); break;
+        case 1: format.setLeftBorder(width); format.setLeftBorderStyle(border.style); format.setLeftBorderBrush(brush); break;
+        case 2: format.setBottomBorder(width); format.setBottomBorderStyle(border.style); format.setBottomBorderBrush(brush); break;
+        default: format.setRightBorder(width); format.setRightBorderStyle(border.style); format.setRightBorderBrush(brush); break;
+        }
+    }
+    // Shading lays the pattern colour over the background in proportion.
+    const QColor background = color(cell.background);
+    if (background.isValid() || cell.shading > 0) {
+        const QColor base = background.isValid() ? background : QColor(Qt::white);
+        const QColor pattern = color(cell.pattern, Qt::black);
+        const double share = cell.shading / 10000.0;
+        const auto mix = [share](int under, int over) { return int(std::lround(under + (over - under) * share)); };
+        format.setBackground(QColor(mix(base.red(), pattern.red()), mix(base.green(), pattern.green()),
+                                    mix(base.blue(), pattern.blue())));
+    }
+    return format;
+}
+
+bool Parser::numberingKeyword(const Keyword &kw, bool hasParam, int param)
+{
+    Group &g = state();
+    switch (kw.word) {
+    case Word::Pn:
+        if (g.dest == Dest::Text) {
+            g.dest = Dest::Numbering;
+            m_numbering = Numbering();
+        } else {
+            skipGroup();
+        }
+        return true;
+    case Word::PnTextBefore:
+    case Word::PnTextAfter:
+        if (g.dest == Dest::Numbering) {
+            g.dest = kw.word == Word::PnTextBefore ? Dest::NumberingBefore : Dest::NumberingAfter;
+            m_numberingBytes.clear();
+        } else {
+            skipGroup();
+        }
+        return true;
+    default: break;
+    }
+    if (g.dest != Dest::Numbering)
+        return false;
+    switch (kw.word) {
+    case Word::PnBullet: m_numbering.bullet = true; break;
+    case Word::PnBody: m_numbering.level = 0; break;
+    case Word::PnContinue: m_numbering.continues = true; break;
+    case Word::PnLevel: m_numbering.level = hasParam ? qBound(1, param, 9) : 1; break;
+    case Word::PnDec: m_numbering.style = NumberStyle::Decimal; break;
+    case Word::PnUcLtr: m_numbering.style = NumberStyle::UpperLetter; break;
+    case Word::PnLcLtr: m_numbering.style = NumberStyle::LowerLetter; break;
+    case Word::PnUcRm: m_numbering.style = NumberStyle::UpperRoman; break;
+    case Word::PnLcRm: m_numbering.style = NumberStyle::LowerRoman; break;
+    case Word::PnStart: m_numbering.start = qBound(0, param, 32767); break;
+    case Word::PnF: m_numbering.font = param; break;
+    default: return false;
+    }
+    return true;
+}
+
+void Parser::addNumberingText(const QString &text)
+{
+    const Dest dest = state().dest;
+    if (dest != Dest::NumberingBefore && dest != Dest::NumberingAfter)
+        return;
+    QString &target = dest == Dest::NumberingBefore ? m_numbering.before : m_numbering.after;
+    if (target.size() < 64) {
+        target += m_decoder.decode(m_numberingBytes, m_ansiCodePage) + text;
+    }
+    m_numberingBytes.clear();
+}
+
+QString romanNumber(int value)
+{
+    static const std::pair<int, const char *> digits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+        {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    QString result;
+    for (const auto &[step, text] : digits) {
+        for (; value >= step; value -= step)
+            result += QLatin1String(text);
+    }
+    return result;
+}
+
+// 1 a, 26 z, 27 aa, 28 bb: letters repeat as word processors count them.
+QString letterNumber(int value)
+{
+    if (value <= 0)
+        return QString::number(value);
+    return QString((value - 1) / 26 + 1, QChar(u'a' + (value - 1) % 26));
+}
+
+QString Parser::numberLabel(const Numbering &numbering)
+{
+    if (numbering.bullet) {
+        const auto font = m_fonts.find(numbering.font);
+        const bool symbolFont = font != m_fonts.end()
+            && (font->second.codePage == RtfCodePage::Symbol
+                || font->second.family.startsWith(QLatin1String("Symbol"), Qt::CaseInsensitive)
+                || font->second.family.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive));
+        const QString text = numbering.before.trimmed();
+        if (text.isEmpty() || symbolFont || text == QStringView(u"\u00B7")
+            || (text.size() == 1 && text.at(0).unicode() >= 0xF000 && text.at(0).unicode() <= 0xF0FF))
+            return QStringLiteral("\u2022");
+        return text;
+    }
+    const int level = numbering.level;
+    if (m_previousNumberLevel < 0 || level > m_previousNumberLevel)
+        m_numberCounters[size_t(level)] = numbering.start;
+    else
+        ++m_numberCounters[size_t(level)];
+    m_previousNumberLevel = level;
+    const int value = m_numberCounters[size_t(level)];
+    QString number;
+    switch (numbering.style) {
+    case NumberStyle::Decimal: number = QString::number(value); break;
+    case NumberStyle::UpperLetter: number = letterNumber(value).toUpper(); break;
+    case NumberStyle::LowerLetter: number = letterNumber(value); break;
+    case NumberStyle::UpperRoman: number = romanNumber(value).toUpper(); break;
+    case NumberStyle::LowerRoman: number = romanNumber(value); break;
+    }
+    return numbering.before + number + numbering.after;
+}
+
+// Old-style numbered paragraphs carry their label in \pntext for readers
+// that do not number; where a writer left it out, the label is made here.
+void Parser::labelParagraph(const ParaState &para)
+{
+    const bool labelled = m_paragraphLabelled;
+    m_paragraphLabelled = false;
+    m_paragraphEnded = true;
+    if (para.numbering < 0 || para.numbering >= int(m_numberings.size())) {
+        m_previousNumberLevel = -1;
+        return;
+    }
+    const Numbering &numbering = m_numberings[size_t(para.numbering)];
+    if (numbering.continues)
+        return;
+    if (labelled) {
+        m_previousNumberLevel = numbering.bullet ? -1 : numbering.level;
+        return;
+    }
+    const QString label = numberLabel(numbering);
+    QTextCursor start(m_cursor);
+    start.setPosition(m_cursor.block().position());
+    start.insertText(label + u'\t', charFormat(m_textState));
+}
+
 QTextCharFormat Parser::charFormat(const CharState &chr) const
 {
     for (const auto &[state, format] : m_formatCache) {
@@ -1255,8 +2040,10 @@ QTextCharFormat Parser::charFormat(const CharState &chr) const
     }
     QTextCharFormat format;
     const auto font = m_fonts.find(chr.font >= 0 ? chr.font : m_defaultFont);
-    if (font != m_fonts.end() && !font->second.family.isEmpty())
-        format.setFontFamilies(QStringList{font->second.family});
+    if (font != m_fonts.end() && !font->second.families.isEmpty()) {
+        format.setFontFamilies(font->second.families);
+        format.setFontStyleHint(font->second.hint);
+    }
     format.setFontPointSize(chr.halfPoints / 2.0);
     if (chr.bold)
         format.setFontWeight(QFont::Bold);

@@ -10,22 +10,45 @@
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr double TwipsPerPixel = 15.0;
 constexpr int HexLineLength = 128;
 constexpr double ListLabelWidth = 24.0;
+// The width tables without widths of their own are given: a page of A4
+// less the usual margins.
+constexpr int DefaultTableTwips = 9638;
+constexpr int DefaultCellGap = 108;
 
 int twips(double pixels)
 {
     return int(std::lround(qBound(-1.0e5, pixels, 1.0e5) * TwipsPerPixel));
+}
+
+// The kind of font, so that readers without the font itself choose one
+// of the same kind.
+const char *familyClass(QFont::StyleHint hint)
+{
+    switch (hint) {
+    case QFont::Serif: return "\\froman";
+    case QFont::SansSerif: return "\\fswiss";
+    case QFont::TypeWriter:
+    case QFont::Monospace: return "\\fmodern";
+    case QFont::Cursive: return "\\fscript";
+    case QFont::Decorative:
+    case QFont::Fantasy: return "\\fdecor";
+    default: return "\\fnil";
+    }
 }
 
 class Writer
@@ -35,6 +58,13 @@ public:
     QByteArray write(int start, int end);
 
 private:
+    bool inRange(const QTextBlock &block) const;
+    void flow(QTextFrame::iterator it);
+    void block(const QTextBlock &block, const char *ending);
+    void table(QTextTable *table);
+    void tableRow(QTextTable *table, int row, const std::vector<int> &edges);
+    void cellBorders(const QTextTableCellFormat &format, const QTextTableFormat &table);
+    std::vector<int> columnEdges(const QTextTable *table) const;
     void paragraph(const QTextBlock &block);
     void listLabel(const QTextBlock &block);
     void fragment(const QTextFragment &fragment, int from, int to);
@@ -57,11 +87,16 @@ private:
     const QTextDocument *m_document;
     double m_defaultPoints;
     QStringList m_fonts;
+    QList<QFont::StyleHint> m_fontHints;
     QHash<QString, int> m_fontIndex;
     QList<QColor> m_colors;
     QHash<QRgb, int> m_colorIndex;
     QHash<int, QByteArray> m_formatMarkup;
     QByteArray m_body;
+    int m_start = 0;
+    int m_end = 0;
+    int m_last = 0;
+    int m_tableLevel = 0;
 };
 
 Writer::Writer(const QTextDocument *document)
@@ -72,44 +107,225 @@ Writer::Writer(const QTextDocument *document)
         : font.pixelSize() > 0                ? font.pixelSize() * 0.75
                                               : 12.0;
     m_fonts.append(font.family());
+    m_fontHints.append(font.styleHint());
     m_fontIndex.insert(font.family(), 0);
 }
 
 QByteArray Writer::write(int start, int end)
 {
-    const int last = qMax(0, m_document->characterCount() - 1);
-    start = qBound(0, start, last);
-    end = qBound(start, end, last);
-    for (QTextBlock block = m_document->findBlock(start);
-         block.isValid() && start < end && (block.position() < end || (block.position() == last && end == last));
-         block = block.next()) {
-        paragraph(block);
-        if (block.textList() && block.position() >= start)
-            listLabel(block);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment piece = it.fragment();
-            const int from = qMax(start, piece.position());
-            const int to = qMin(end, piece.position() + piece.length());
-            if (from < to)
-                fragment(piece, from, to);
-        }
-        // Readers take a final \par as the end of the last paragraph, not
-        // as the start of another one: an empty last paragraph needs one.
-        const int separator = block.position() + block.length() - 1;
-        if (separator < end || (separator == last && block.length() == 1 && block.position() > 0))
-            m_body.append("\\par\n");
-    }
+    m_last = qMax(0, m_document->characterCount() - 1);
+    m_start = qBound(0, start, m_last);
+    m_end = qBound(m_start, end, m_last);
+    if (m_start < m_end)
+        flow(m_document->rootFrame()->begin());
     QByteArray rtf = header();
     rtf.append(m_body);
     rtf.append("}\n");
     return rtf;
 }
 
+bool Writer::inRange(const QTextBlock &block) const
+{
+    return block.position() + block.length() - 1 >= m_start
+        && (block.position() < m_end || (block.position() == m_last && m_end == m_last));
+}
+
+// Tables wholly inside the range are written as tables; of a table cut by
+// the range's ends only the paragraphs inside it are.
+void Writer::flow(QTextFrame::iterator it)
+{
+    for (; !it.atEnd(); ++it) {
+        QTextFrame *frame = it.currentFrame();
+        if (!frame) {
+            if (inRange(it.currentBlock()))
+                block(it.currentBlock(), nullptr);
+            continue;
+        }
+        QTextTable *inner = qobject_cast<QTextTable *>(frame);
+        if (inner && inner->firstPosition() > m_start && inner->lastPosition() < m_end)
+            table(inner);
+        else if (frame->lastPosition() >= m_start && frame->firstPosition() <= m_end)
+            flow(frame->begin());
+    }
+}
+
+void Writer::block(const QTextBlock &block, const char *ending)
+{
+    paragraph(block);
+    if (block.textList() && block.position() >= m_start)
+        listLabel(block);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment piece = it.fragment();
+        const int from = qMax(m_start, piece.position());
+        const int to = qMin(m_end, piece.position() + piece.length());
+        if (from < to)
+            fragment(piece, from, to);
+    }
+    if (ending) {
+        m_body.append(ending);
+        return;
+    }
+    // Readers take a final \par as the end of the last paragraph, not
+    // as the start of another one: an empty last paragraph needs one.
+    const int separator = block.position() + block.length() - 1;
+    if (separator < m_end || (separator == m_last && block.length() == 1 && block.position() > 0))
+        m_body.append("\\par\n");
+}
+
+// Rows as word processors write them: a cell spanning columns is one wide
+// cell, a cell spanning rows continues in the rows below as empty cells
+// marked as merged with the one above.
+void Writer::table(QTextTable *table)
+{
+    ++m_tableLevel;
+    const std::vector<int> edges = columnEdges(table);
+    const QByteArray cellEnd = m_tableLevel > 1 ? "\\nestcell " : "\\cell ";
+    for (int row = 0; row < table->rows(); ++row) {
+        if (m_tableLevel == 1)
+            tableRow(table, row, edges);
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            column = cell.column() + cell.columnSpan() - 1;
+            if (cell.row() != row) {
+                m_body.append("\\pard\\intbl");
+                number("\\itap", m_tableLevel);
+                m_body.append(cellEnd);
+                continue;
+            }
+            const QTextBlock last = cell.lastCursorPosition().block();
+            for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                QTextFrame *frame = it.currentFrame();
+                if (QTextTable *inner = qobject_cast<QTextTable *>(frame))
+                    this->table(inner);
+                else if (frame)
+                    flow(frame->begin());
+                else
+                    block(it.currentBlock(), it.currentBlock() == last ? cellEnd.constData() : "\\par\n");
+            }
+        }
+        if (m_tableLevel == 1) {
+            m_body.append("\\row\n");
+        } else {
+            m_body.append("{\\*\\nesttableprops");
+            tableRow(table, row, edges);
+            m_body.append("\\nestrow}{\\nonesttables\\par}\n");
+        }
+    }
+    --m_tableLevel;
+}
+
+void Writer::tableRow(QTextTable *table, int row, const std::vector<int> &edges)
+{
+    const QTextTableFormat format = table->format();
+    m_body.append("\\trowd");
+    const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
+    const double padding = first.hasProperty(QTextFormat::TableCellLeftPadding) ? first.leftPadding()
+                                                                               : format.cellPadding();
+    number("\\trgaph", padding > 0 ? twips(padding) : DefaultCellGap);
+    if (format.alignment() & Qt::AlignHCenter)
+        m_body.append("\\trqc");
+    else if (format.alignment() & Qt::AlignRight)
+        m_body.append("\\trqr");
+    if (const int left = twips(format.leftMargin()))
+        number("\\trleft", left);
+    if (row < format.headerRowCount())
+        m_body.append("\\trhdr");
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        column = cell.column() + cell.columnSpan() - 1;
+        if (cell.rowSpan() > 1)
+            m_body.append(cell.row() == row ? "\\clvmgf" : "\\clvmrg");
+        const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+        if (cellFormat.verticalAlignment() == QTextCharFormat::AlignMiddle)
+            m_body.append("\\clvertalc");
+        else if (cellFormat.verticalAlignment() == QTextCharFormat::AlignBottom)
+            m_body.append("\\clvertalb");
+        cellBorders(cellFormat, format);
+        if (cellFormat.background().style() != Qt::NoBrush)
+            number("\\clcbpat", colorIndex(cellFormat.background().color()));
+        number("\\cellx", edges[size_t(column)]);
+    }
+    m_body.append('\n');
+}
+
+void Writer::cellBorders(const QTextTableCellFormat &cell, const QTextTableFormat &table)
+{
+    struct Side
+    {
+        const char *word;
+        QTextFormat::Property width;
+        QTextFormat::Property style;
+        QTextFormat::Property brush;
+    };
+    static const Side sides[] = {
+        {"\\clbrdrt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+         QTextFormat::TableCellTopBorderBrush},
+        {"\\clbrdrl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+         QTextFormat::TableCellLeftBorderBrush},
+        {"\\clbrdrb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+         QTextFormat::TableCellBottomBorderBrush},
+        {"\\clbrdrr", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+         QTextFormat::TableCellRightBorderBrush},
+    };
+    for (const Side &side : sides) {
+        // A cell without borders of its own has the table's.
+        const bool own = cell.hasProperty(side.width);
+        const double width = own ? cell.doubleProperty(side.width) : table.border();
+        const auto style = QTextFrameFormat::BorderStyle(
+            cell.hasProperty(side.style) ? cell.intProperty(side.style) : int(table.borderStyle()));
+        if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+            continue;
+        m_body.append(side.word);
+        switch (style) {
+        case QTextFrameFormat::BorderStyle_Double: m_body.append("\\brdrdb"); break;
+        case QTextFrameFormat::BorderStyle_Dotted: m_body.append("\\brdrdot"); break;
+        case QTextFrameFormat::BorderStyle_Dashed:
+        case QTextFrameFormat::BorderStyle_DotDash:
+        case QTextFrameFormat::BorderStyle_DotDotDash: m_body.append("\\brdrdash"); break;
+        default: m_body.append("\\brdrs"); break;
+        }
+        number("\\brdrw", qBound(1, twips(width), 255));
+        const QBrush brush = own ? cell.brushProperty(side.brush) : table.borderBrush();
+        number("\\brdrcf", colorIndex(brush.style() != Qt::NoBrush ? brush.color() : QColor(Qt::black)));
+    }
+}
+
+// The right edge of each column in twips: fixed widths as they are,
+// percentages of the page, and what is left shared by the other columns.
+std::vector<int> Writer::columnEdges(const QTextTable *table) const
+{
+    const QTextTableFormat format = table->format();
+    const QList<QTextLength> widths = format.columnWidthConstraints();
+    const int columns = table->columns();
+    const int page = m_document->textWidth() > 0 ? twips(m_document->textWidth()) : DefaultTableTwips;
+    std::vector<int> sizes(size_t(columns), 0);
+    int used = 0;
+    int open = 0;
+    for (int i = 0; i < columns; ++i) {
+        const QTextLength width = widths.value(i);
+        if (width.type() == QTextLength::FixedLength)
+            sizes[size_t(i)] = twips(width.rawValue());
+        else if (width.type() == QTextLength::PercentageLength)
+            sizes[size_t(i)] = int(page * width.rawValue() / 100);
+        else
+            ++open;
+        used += sizes[size_t(i)];
+    }
+    const int share = open ? qMax(360, (page - used) / open) : 0;
+    std::vector<int> edges;
+    int edge = twips(format.leftMargin());
+    for (int size : sizes) {
+        edge += size > 0 ? size : share;
+        edges.push_back(edge);
+    }
+    return edges;
+}
+
 QByteArray Writer::header() const
 {
     QByteArray rtf("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
     for (int i = 0; i < m_fonts.size(); ++i) {
-        rtf.append("{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ");
+        rtf.append("{\\f" + QByteArray::number(i) + familyClass(m_fontHints.at(i)) + "\\fcharset0 ");
         QString name = m_fonts.at(i);
         name.remove(u';');
         Writer escaper(m_document);
@@ -130,6 +346,12 @@ void Writer::paragraph(const QTextBlock &block)
 {
     const QTextBlockFormat format = block.blockFormat();
     m_body.append("\\pard");
+    // The level goes with every paragraph: some readers keep the level of
+    // a nested table's paragraphs for the cell text after it.
+    if (m_tableLevel > 0) {
+        m_body.append("\\intbl");
+        number("\\itap", m_tableLevel);
+    }
     const Qt::Alignment alignment = format.alignment();
     if (alignment & Qt::AlignHCenter)
         m_body.append("\\qc");
@@ -425,6 +647,7 @@ int Writer::fontIndex(const QTextCharFormat &format)
     if (found != m_fontIndex.constEnd())
         return *found;
     m_fonts.append(family);
+    m_fontHints.append(format.hasProperty(QTextFormat::FontStyleHint) ? format.fontStyleHint() : QFont::AnyStyle);
     m_fontIndex.insert(family, int(m_fonts.size() - 1));
     return int(m_fonts.size() - 1);
 }

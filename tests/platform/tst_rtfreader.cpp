@@ -12,12 +12,22 @@
 
 namespace {
 
+// The document's text with a line for each paragraph; table cells and the
+// end of a table begin lines too.
+QString lines(const QTextDocument &document)
+{
+    QString text = document.toRawText();
+    for (const char16_t separator : {char16_t(QChar::ParagraphSeparator), char16_t(0xFDD0), char16_t(0xFDD1)})
+        text.replace(QChar(separator), u'\n');
+    return text;
+}
+
 QString readText(const QByteArray &rtf)
 {
     QTextDocument document;
     QTextCursor cursor(&document);
     RtfReader::insert(rtf, cursor);
-    return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return lines(document);
 }
 
 // The character format of the first fragment holding text.
@@ -219,7 +229,7 @@ void tst_RtfReader::text_data()
     QTest::newRow("table cells in reading order")
         << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\\trowd\\cellx1000\\intbl C\\cell"
                       "\\row\\pard after\\par}")
-        << "A\nB\nC\nafter";
+        << "\nA\nB\nC\n\nafter";
     QTest::newRow("page break after par adds none") << QByteArray("{\\rtf1 a\\par\\page b}") << "a\nb";
     QTest::newRow("page break inside text") << QByteArray("{\\rtf1 a\\page b}") << "a\nb";
     QTest::newRow("missing closing braces") << QByteArray("{\\rtf1 a{\\b b") << "ab";
@@ -258,8 +268,9 @@ void tst_RtfReader::characterFormat_data()
     QTest::newRow("strike") << doc("{\\strike X}") << int(QTextFormat::FontStrikeOut) << QVariant(true);
     QTest::newRow("size") << doc("{\\fs36 X}") << int(QTextFormat::FontPointSize) << QVariant(18.0);
     QTest::newRow("default size") << doc("X") << int(QTextFormat::FontPointSize) << QVariant(12.0);
-    QTest::newRow("font") << doc("{\\f1 X}") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Courier New"});
-    QTest::newRow("default font") << doc("X") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Arial"});
+    QTest::newRow("font") << doc("{\\f1 X}") << int(QTextFormat::FontFamilies)
+                          << QVariant(QStringList{"Courier New", "Liberation Mono"});
+    QTest::newRow("default font") << doc("X") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Arial", "Liberation Sans"});
     QTest::newRow("colour") << doc("{\\cf2 X}") << int(QTextFormat::ForegroundBrush) << QVariant(QBrush(Qt::blue));
     QTest::newRow("auto colour") << doc("{\\cf0 X}") << int(QTextFormat::ForegroundBrush) << QVariant();
     QTest::newRow("colour index out of table") << doc("{\\cf9 X}") << int(QTextFormat::ForegroundBrush) << QVariant();
@@ -502,7 +513,7 @@ void tst_RtfReader::fixtures()
     QTextDocument document;
     QTextCursor cursor(&document);
     QVERIFY(RtfReader::insert(input.readAll(), cursor));
-    const QString text = document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    const QString text = lines(document);
     for (const QString &line : expected)
         QVERIFY2(text.contains(line), qPrintable(line + " in:\n" + text));
     for (const QString &line : absent)

@@ -163,7 +163,11 @@ void tst_RtfWriter::characterFormat()
     const auto back = readBack(RtfWriter::write(&document));
     QVERIFY(back);
     QCOMPARE(rawText(*back), QStringLiteral("plain styled plain"));
-    QCOMPARE(formatAt(*back, 7).property(property), value);
+    QVariant styled = formatAt(*back, 7).property(property);
+    // A font not installed here is followed by the one standing in for it.
+    if (property == QTextFormat::FontFamilies)
+        styled = QStringList{styled.toStringList().value(0)};
+    QCOMPARE(styled, value);
     const QVariant before = formatAt(*back, 1).property(property);
     QVERIFY2(before != value, qPrintable(before.toString()));
     QVERIFY(formatAt(*back, 14).property(property) != value);
