@@ -17,6 +17,7 @@ from desktop import Session, extents, run, showing, text_of, wait_until
 
 out = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshots"))
 metafiles = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "metafile"))
+rtf_files = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "rtf"))
 
 # Pictures for the photo grid: each gradient both ways.
 GRADIENTS = ["#d9482b-#f6d36b", "#1f6f9f-#9fd8f0", "#2f7d32-#d5e8a0", "#6a3d9a-#e3b5e8", "#b5651d-#f5deb3",
@@ -139,6 +140,18 @@ def metafile_document(session):
     save_area(session, (x, y, min(w, 640), min(h, 200)), "metafile-document.png")
 
 
+def table_document(session):
+    """A LibreOffice document with shaded, merged and nested table cells, handed over as a file manager would."""
+    path = os.path.join(session.dir, "tablas.rtf")
+    shutil.copy(os.path.join(rtf_files, "libreoffice-tables.rtf"), path)
+    env = dict(session.env, QT_QPA_PLATFORM="xcb", QTWEBENGINE_DISABLE_SANDBOX="1")
+    subprocess.run([session.executable, path], env=env, cwd=session.dir, timeout=60, check=True)
+    document = session.mdi_child(path)
+    session.find("text", root=document)
+    x, y, w, h = extents(document)
+    save_area(session, (x, y, min(w, 720), min(h, 360)), "table-document.png")
+
+
 def maximize_child(session, child):
     """Double-clicks the child window's title bar, above its form, as a person maximizes it."""
     x, y, w, _ = extents(child)
@@ -188,6 +201,7 @@ def main(executable):
         document_windows(session)
         accessories(session)
         metafile_document(session)
+        table_document(session)
         photo_explorer(session, pictures)
         # The browser's menus replace the main window's, so it comes last.
         browser(session, page)
