@@ -376,7 +376,9 @@ void frmMain::restorePlacement()
                                                 QLatin1String(key));
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
-        return ok ? value : defaultValue;
+        // Far beyond any screen, and small enough that left + width cannot overflow.
+        constexpr int Farthest = 100'000'000;
+        return ok && qAbs(value) <= Farthest ? value : defaultValue;
     };
     m_placementTwips = {stored("MainLeft", 1000), stored("MainTop", 1000), stored("MainWidth", 6500),
                         stored("MainHeight", 6500)};

@@ -69,9 +69,19 @@ QSize requestedSize(int argc, char *argv[])
 
 } // namespace
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory,
+// so a sanitizer build cannot run under the address-space cap; the parsers'
+// own allocation cap still holds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool CapAddressSpace = false;
+#else
+constexpr bool CapAddressSpace = true;
+#endif
+
 int main(int argc, char *argv[])
 {
-    limit(RLIMIT_AS, MaxAddressSpace);
+    if (CapAddressSpace)
+        limit(RLIMIT_AS, MaxAddressSpace);
     limit(RLIMIT_CPU, MaxCpuSeconds);
     // Nothing here has a reason to write a file.
     limit(RLIMIT_FSIZE, 0);

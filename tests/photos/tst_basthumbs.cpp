@@ -206,7 +206,8 @@ void tst_basThumbs::readsHandWrittenFiles_data()
     QTest::newRow("latin-1") << QByteArray("[Main]\nLast Path=/fotos/a\xf1o\n") << QStringLiteral("/fotos/año");
     QTest::newRow("utf-8 with mark") << QByteArray("\xef\xbb\xbf[Main]\nLast Path=/fotos/a\xc3\xb1o\n")
                                      << QStringLiteral("/fotos/año");
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[\x01\x02]]]=\n\x00\x00Last Path\n", 26) << "default";
+    static const char garbage[] = "\x00\xff\xfe[\x01\x02]]]=\n\x00\x00Last Path\n";
+    QTest::newRow("binary garbage") << QByteArray(garbage, sizeof garbage - 1) << "default";
     QTest::newRow("key outside section") << QByteArray("Last Path=/nowhere\n[Main]\n") << "default";
     QTest::newRow("empty") << QByteArray() << "default";
 }
