@@ -1647,6 +1647,24 @@ std::vector<int> Parser::cellEdges(const RowDefinition &definition) const
 
 // Rows with other cell edges than the rows before split the table's
 // columns, so that each cell covers whole columns, as in the document.
+// Qt's merge corrupts the table when the area cuts through a cell merged
+// before (rows of hostile files can ask for that): such a merge is left out.
+void mergeWhole(QTextTable *table, int row, int column, int rows, int columns)
+{
+    if (row < 0 || column < 0 || rows < 1 || columns < 1 || row + rows > table->rows()
+        || column + columns > table->columns())
+        return;
+    for (int r = row; r < row + rows; ++r) {
+        for (int c = column; c < column + columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() < row || cell.column() < column || cell.row() + cell.rowSpan() > row + rows
+                || cell.column() + cell.columnSpan() > column + columns)
+                return;
+        }
+    }
+    table->mergeCells(row, column, rows, columns);
+}
+
 void Parser::splitColumns(OpenTable &open, int edge)
 {
     const auto at = std::lower_bound(open.edges.begin(), open.edges.end(), edge);
@@ -1666,7 +1684,7 @@ void Parser::splitColumns(OpenTable &open, int edge)
     for (int row = 0; row < open.usedRows; ++row) {
         const QTextTableCell cell = open.table->cellAt(row, column);
         if (cell.row() == row && cell.column() + cell.columnSpan() - 1 == column)
-            open.table->mergeCells(row, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
+            mergeWhole(open.table, row, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
     }
 }
 
@@ -1831,7 +1849,7 @@ void Parser::formatRow(OpenTable &open, const RowDefinition &definition, int cel
     // A row read without its definition and with fewer cells than the
     // table: its last cell takes the rest.
     if (open.cellStarts.empty() && cells > 0 && cells < columns && defined < columns)
-        table->mergeCells(row, cells - 1, 1, columns - cells + 1);
+        mergeWhole(table, row, cells - 1, 1, columns - cells + 1);
     for (int i = 0; i < cells && columnOf(open, i) < columns; ++i) {
         int last = i + 1;
         if (i < defined && definition.cells[size_t(i)].merge == Merge::First) {
@@ -1841,7 +1859,7 @@ void Parser::formatRow(OpenTable &open, const RowDefinition &definition, int cel
         const int first = columnOf(open, i);
         const int width = qMin(columns, columnOf(open, last - 1) + span(last - 1)) - first;
         if (width > 1)
-            table->mergeCells(row, first, 1, width);
+            mergeWhole(table, row, first, 1, width);
         i = last - 1;
     }
     for (int i = 0; i < defined && columnOf(open, i) < columns; ++i) {
@@ -1851,7 +1869,7 @@ void Parser::formatRow(OpenTable &open, const RowDefinition &definition, int cel
         case Merge::First: top = row; break;
         case Merge::Next:
             if (top >= 0)
-                table->mergeCells(top, column, row - top + 1, table->cellAt(top, column).columnSpan());
+                mergeWhole(table, top, column, row - top + 1, table->cellAt(top, column).columnSpan());
             break;
         case Merge::None: top = -1; break;
         }

@@ -185,6 +185,8 @@ void Writer::table(QTextTable *table)
             tableRow(table, row, edges);
         for (int column = 0; column < table->columns(); ++column) {
             const QTextTableCell cell = table->cellAt(row, column);
+            if (!cell.isValid())
+                break;
             column = cell.column() + cell.columnSpan() - 1;
             if (cell.row() != row) {
                 m_body.append("\\pard\\intbl");
@@ -232,7 +234,10 @@ void Writer::tableRow(QTextTable *table, int row, const std::vector<int> &edges)
         m_body.append("\\trhdr");
     for (int column = 0; column < table->columns(); ++column) {
         const QTextTableCell cell = table->cellAt(row, column);
-        column = cell.column() + cell.columnSpan() - 1;
+        if (!cell.isValid())
+            break;
+        // A cell that reaches past the last column ends at the table's edge.
+        column = qMin(cell.column() + cell.columnSpan(), int(edges.size())) - 1;
         if (cell.rowSpan() > 1)
             m_body.append(cell.row() == row ? "\\clvmgf" : "\\clvmrg");
         const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();

@@ -76,6 +76,14 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent)
     configurePage();
 }
 
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // A page answers its pending scripts as it is destroyed. It goes while
+    // this object is still whole, and no answer counts as this load's.
+    ++m_loadCount;
+    delete m_view;
+}
+
 void WebEngineBrowser::configurePage()
 {
     QWebEngineSettings *settings = m_view->settings();

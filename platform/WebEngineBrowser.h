@@ -41,6 +41,7 @@ public:
     static constexpr int ScriptTimeoutMs = 5000;
 
     explicit WebEngineBrowser(QWidget *parent = nullptr);
+    ~WebEngineBrowser() override;
 
     void navigate(const QString &address) override;
     bool goBack() override;

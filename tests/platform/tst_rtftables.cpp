@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -102,6 +103,8 @@ private slots:
     void writesTablesOnlyWhenWhole();
     void otherProgramsReadSavedTables_data();
     void otherProgramsReadSavedTables();
+    void fuzzedTablesReadAndSave_data();
+    void fuzzedTablesReadAndSave();
 };
 
 void tst_RtfTables::structure_data()
@@ -419,6 +422,32 @@ void tst_RtfTables::otherProgramsReadSavedTables()
     QTextDocument asTheySeeIt;
     asTheySeeIt.setHtml(QString::fromUtf8(output.readAll()));
     QCOMPARE(describeTables(asTheySeeIt), describeTables(original));
+}
+
+void tst_RtfTables::fuzzedTablesReadAndSave_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir folder(QStringLiteral(TARVELIN_TEST_DATA "/rtf/fuzzed"));
+    for (const QString &name : folder.entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+}
+
+// Inputs the fuzzer once crashed with: rows whose merges cut through cells
+// merged before. Reading keeps the table whole, and saving writes it again.
+void tst_RtfTables::fuzzedTablesReadAndSave()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QVERIFY(RtfReader::insert(file.readAll(), cursor));
+    const QByteArray saved = RtfWriter::write(&document);
+    QVERIFY(RtfReader::isRtf(saved));
+    QTextDocument again;
+    QTextCursor againCursor(&again);
+    QVERIFY(RtfReader::insert(saved, againCursor));
+    QCOMPARE(again.toPlainText().simplified().isEmpty(), document.toPlainText().simplified().isEmpty());
 }
 
 QTEST_MAIN(tst_RtfTables)
