@@ -127,29 +127,27 @@ def accessories(session):
     wait_until(lambda: not session.x_mapped(about), "the about box to close")
 
 
-def metafile_document(session):
-    """A LibreOffice document with a WMF logo, handed over as a file manager would."""
-    path = os.path.join(session.dir, "logotipo.rtf")
-    shutil.copy(os.path.join(metafiles, "logo-wmf.rtf"), path)
+def handed_over(session, source, name, width, height, shot):
+    """Opens a copy of source as a file manager would, and saves the top of its window."""
+    path = os.path.join(session.dir, name)
+    shutil.copy(source, path)
     env = dict(session.env, QT_QPA_PLATFORM="xcb", QTWEBENGINE_DISABLE_SANDBOX="1")
     subprocess.run([session.executable, path], env=env, cwd=session.dir, timeout=60, check=True)
     document = session.mdi_child(path)
     session.find("text", root=document)
-    # The logo sits near the top of the page: the empty rest is left out.
     x, y, w, h = extents(document)
-    save_area(session, (x, y, min(w, 640), min(h, 200)), "metafile-document.png")
+    save_area(session, (x, y, min(w, width), min(h, height)), shot)
+
+
+def metafile_document(session):
+    """A LibreOffice document with a WMF logo near the top of the page: the empty rest is left out."""
+    handed_over(session, os.path.join(metafiles, "logo-wmf.rtf"), "logotipo.rtf", 640, 200, "metafile-document.png")
 
 
 def table_document(session):
-    """A LibreOffice document with shaded, merged and nested table cells, handed over as a file manager would."""
-    path = os.path.join(session.dir, "tablas.rtf")
-    shutil.copy(os.path.join(rtf_files, "libreoffice-tables.rtf"), path)
-    env = dict(session.env, QT_QPA_PLATFORM="xcb", QTWEBENGINE_DISABLE_SANDBOX="1")
-    subprocess.run([session.executable, path], env=env, cwd=session.dir, timeout=60, check=True)
-    document = session.mdi_child(path)
-    session.find("text", root=document)
-    x, y, w, h = extents(document)
-    save_area(session, (x, y, min(w, 720), min(h, 360)), "table-document.png")
+    """A LibreOffice document with shaded, merged and nested table cells."""
+    handed_over(session, os.path.join(rtf_files, "libreoffice-tables.rtf"), "tablas.rtf", 720, 360,
+                "table-document.png")
 
 
 def maximize_child(session, child):

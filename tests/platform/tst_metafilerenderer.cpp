@@ -1,5 +1,6 @@
 #include "platform/MetafileConverter.h"
 #include "platform/MetafileRenderer.h"
+#include "support/MetafileLogo.h"
 
 #include <QFile>
 #include <QImage>
@@ -10,17 +11,7 @@
 // triangle pointing right, 120 x 60 units in the drawing.
 namespace {
 
-const QColor Blue(0x1e, 0x5a, 0xa8);
-const QColor Yellow(0xf2, 0xc2, 0x00);
-const QColor Red(0xd6, 0x28, 0x28);
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(TARVELIN_TEST_DATA "/metafile/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using namespace MetafileLogo;
 
 bool near(const QColor &a, const QColor &b)
 {

@@ -1,4 +1,5 @@
 #include "platform/RtfReader.h"
+#include "support/TextFragments.h"
 
 #include <QFile>
 #include <QRawFont>
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 namespace {
+
+using TestSupport::formatOf;
 
 QByteArray fixture(const char *name)
 {
@@ -20,18 +23,6 @@ QString readText(QTextDocument &document, const QByteArray &rtf)
     QTextCursor cursor(&document);
     RtfReader::insert(rtf, cursor);
     return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
-}
-
-// The character format of the fragment holding text.
-QTextCharFormat formatOf(const QTextDocument &document, const QString &text)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().text().contains(text))
-                return it.fragment().charFormat();
-        }
-    }
-    return {};
 }
 
 bool drawable(const QTextDocument &document, const QString &text)

@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
+#include "support/MetafileLogo.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,16 +19,7 @@
 // LibreOffice Writer saved with that logo at 1704 x 804 twips.
 namespace {
 
-const QColor Yellow(0xf2, 0xc2, 0x00);
-const QColor Red(0xd6, 0x28, 0x28);
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(TARVELIN_TEST_DATA "/metafile/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using namespace MetafileLogo;
 
 // The logo as RTF carries a WMF: without the 22-byte placeable header.
 QByteArray wmfRecords()

@@ -1,4 +1,5 @@
 #include "platform/RtfReader.h"
+#include "support/TextFragments.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QtTest>
 
 namespace {
+
+using TestSupport::formatOf;
 
 // The document's text with a line for each paragraph; table cells and the
 // end of a table begin lines too.
@@ -30,17 +33,6 @@ QString readText(const QByteArray &rtf)
     return lines(document);
 }
 
-// The character format of the first fragment holding text.
-QTextCharFormat formatOf(const QTextDocument &document, const QString &text)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().text().contains(text))
-                return it.fragment().charFormat();
-        }
-    }
-    return {};
-}
 
 QList<QTextImageFormat> images(const QTextDocument &document)
 {
