@@ -317,6 +317,15 @@ struct OpenTable
     bool inCell = false;
     bool headerRun = true;
     std::vector<int> mergeTop; // per column, the row a vertical merge started in, or -1
+    // Vertical merges are made when the table ends: Qt's column and row
+    // changes corrupt a table that already holds cells spanning rows.
+    struct VerticalMerge
+    {
+        int top;
+        int bottom;
+        int column;
+    };
+    std::vector<VerticalMerge> verticalMerges;
 };
 
 enum class NumberStyle : quint8 { Decimal, UpperLetter, LowerLetter, UpperRoman, LowerRoman };
@@ -542,6 +551,7 @@ private:
     void endCell(int level);
     void endRow(int level);
     void formatRow(OpenTable &open, const RowDefinition &definition, int cells);
+    void extendVerticalMerge(OpenTable &open, int top, int row, int column);
     void formatTable(OpenTable &open, const RowDefinition &definition);
     QTextTableCellFormat cellFormat(const CellDefinition &cell, const RowDefinition &row) const;
     QColor color(int index, const QColor &fallback = {}) const;
@@ -1681,6 +1691,10 @@ void Parser::splitColumns(OpenTable &open, int edge)
     // stays where it is and only empty cells are merged into it.
     open.table->insertColumns(column + 1, 1);
     open.mergeTop.insert(open.mergeTop.begin() + column + 1, open.mergeTop[size_t(column)]);
+    for (OpenTable::VerticalMerge &merge : open.verticalMerges) {
+        if (merge.column > column)
+            ++merge.column;
+    }
     for (int row = 0; row < open.usedRows; ++row) {
         const QTextTableCell cell = open.table->cellAt(row, column);
         if (cell.row() == row && cell.column() + cell.columnSpan() - 1 == column)
@@ -1757,6 +1771,11 @@ void Parser::closeTable()
     OpenTable &open = m_tables.back();
     if (open.usedRows < open.table->rows())
         open.table->removeRows(open.usedRows, open.table->rows() - open.usedRows);
+    for (const OpenTable::VerticalMerge &merge : open.verticalMerges) {
+        if (merge.bottom < open.table->rows())
+            mergeWhole(open.table, merge.top, merge.column, merge.bottom - merge.top + 1,
+                       open.table->cellAt(merge.top, merge.column).columnSpan());
+    }
     m_cursor.setPosition(open.table->lastPosition() + 1);
     // A nested table's rows are defined after their cells: a later table
     // at this level must not take this one's definition.
@@ -1869,11 +1888,22 @@ void Parser::formatRow(OpenTable &open, const RowDefinition &definition, int cel
         case Merge::First: top = row; break;
         case Merge::Next:
             if (top >= 0)
-                mergeWhole(table, top, column, row - top + 1, table->cellAt(top, column).columnSpan());
+                extendVerticalMerge(open, top, row, column);
             break;
         case Merge::None: top = -1; break;
         }
     }
+}
+
+void Parser::extendVerticalMerge(OpenTable &open, int top, int row, int column)
+{
+    for (OpenTable::VerticalMerge &merge : open.verticalMerges) {
+        if (merge.column == column && merge.top == top) {
+            merge.bottom = row;
+            return;
+        }
+    }
+    open.verticalMerges.push_back({top, row, column});
 }
 
 QColor Parser::color(int index, const QColor &fallback) const

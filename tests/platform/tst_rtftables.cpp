@@ -433,7 +433,8 @@ void tst_RtfTables::fuzzedTablesReadAndSave_data()
 }
 
 // Inputs the fuzzer once crashed with: rows whose merges cut through cells
-// merged before. Reading keeps the table whole, and saving writes it again.
+// merged before, and vertical merges across rows with other column edges.
+// Reading keeps the table whole, and saving writes it again.
 void tst_RtfTables::fuzzedTablesReadAndSave()
 {
     QFETCH(QString, path);
