@@ -34,18 +34,6 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 && qAbs(a.blue() - b.blue()) <= 24;
 }
 
-QRect markedArea(const QImage &box)
-{
-    QRect area;
-    for (int y = 0; y < box.height(); ++y) {
-        for (int x = 0; x < box.width(); ++x) {
-            if (box.pixelColor(x, y) != Back)
-                area |= QRect(x, y, 1, 1);
-        }
-    }
-    return area;
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -97,7 +85,7 @@ void tst_MetafileThumbnails::thumbnailOfMetafile()
     // 114 x 54 scaled by 62/114: 62 x 29, centred.
     const QRect place(1, 17, 62, 29);
     QCOMPARE(ThumbnailGeometry::imageRect(QSize(114, 54)), place);
-    QCOMPARE(markedArea(*thumbnail), place.adjusted(-1, -1, 1, 1));
+    QCOMPARE(TestSupport::markedArea(*thumbnail, Back), place.adjusted(-1, -1, 1, 1));
     const QColor disc = thumbnail->pixelColor(place.left() + place.width() / 4, place.center().y());
     QVERIFY2(near(disc, Yellow), qPrintable(disc.name()));
 }
@@ -166,3 +154,4 @@ void tst_MetafileThumbnails::explorerShowsMetafiles()
 
 QTEST_MAIN(tst_MetafileThumbnails)
 #include "tst_metafilethumbnails.moc"
+#include "support/MarkedArea.h"

@@ -14,19 +14,6 @@ namespace {
 const QColor Back(212, 208, 200);
 const QColor Fore(0, 0, 0);
 
-// The rectangle of pixels that differ from the background.
-QRect markedArea(const QImage &box)
-{
-    QRect area;
-    for (int y = 0; y < box.height(); ++y) {
-        for (int x = 0; x < box.width(); ++x) {
-            if (box.pixelColor(x, y) != Back)
-                area |= QRect(x, y, 1, 1);
-        }
-    }
-    return area;
-}
-
 QImage solid(QSize size, const QColor &colour)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -116,7 +103,7 @@ void tst_Thumbnails::renderFramesThePicture()
 
     const QRect place = ThumbnailGeometry::imageRect(picture);
     const QRect frame = place.adjusted(-1, -1, 1, 1);
-    QCOMPARE(markedArea(box), frame);
+    QCOMPARE(TestSupport::markedArea(box, Back), frame);
     for (int x = frame.left(); x <= frame.right(); ++x) {
         QCOMPARE(box.pixelColor(x, frame.top()), Fore);
         QCOMPARE(box.pixelColor(x, frame.bottom()), Fore);
@@ -248,7 +235,7 @@ void tst_Thumbnails::loadsFiles()
     const std::optional<QImage> thumbnail = maker.fromFile(path, asIcon, &used);
     QVERIFY(thumbnail.has_value());
     QCOMPARE(used, decoder);
-    QCOMPARE(markedArea(*thumbnail), place.adjusted(-1, -1, 1, 1));
+    QCOMPARE(TestSupport::markedArea(*thumbnail, Back), place.adjusted(-1, -1, 1, 1));
     const QColor centre = thumbnail->pixelColor(place.center());
     QVERIFY2(qAbs(centre.red() - 0) <= 6 && qAbs(centre.green() - 128) <= 6 && qAbs(centre.blue() - 255) <= 6,
              qPrintable(centre.name()));
@@ -374,3 +361,4 @@ void tst_Thumbnails::captionWithFontMetrics()
 
 QTEST_MAIN(tst_Thumbnails)
 #include "tst_thumbnails.moc"
+#include "support/MarkedArea.h"
