@@ -5,6 +5,7 @@
 #include "photos/frmThumbs.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ShellOpen.h"
+#include "support/MarkedArea.h"
 #include "support/Recorders.h"
 #include "support/TestSupport.h"
 
@@ -154,4 +155,3 @@ void tst_MetafileThumbnails::explorerShowsMetafiles()
 
 QTEST_MAIN(tst_MetafileThumbnails)
 #include "tst_metafilethumbnails.moc"
-#include "support/MarkedArea.h"

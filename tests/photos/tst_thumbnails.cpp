@@ -3,6 +3,7 @@
 #include "photos/ThumbnailGeometry.h"
 #include "photos/ThumbnailMaker.h"
 #include "photos/HostilePictures.h"
+#include "support/MarkedArea.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -361,4 +362,3 @@ void tst_Thumbnails::captionWithFontMetrics()
 
 QTEST_MAIN(tst_Thumbnails)
 #include "tst_thumbnails.moc"
-#include "support/MarkedArea.h"
