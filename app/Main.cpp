@@ -34,6 +34,11 @@ void showPainted(QWidget *window)
 
 } // namespace
 
+void setApplicationAttributes()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 void Main()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Tarvelin"));

@@ -17,7 +17,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/StatusBarPanels.h"
 #include "platform/Units.h"
-#include "platform/WebEngineBrowser.h"
+#include "platform/WebEngineModule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,7 +122,7 @@ frmMain::frmMain(QWidget *parent)
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::updateMenuBar);
 
-    WebEngineBrowser::prepareHostWindow(this);
+    WebEngineModule::prepareHostWindow(this);
 
     m_dlgCommonDialog = new CommonDialog(this);
     m_dlgCommonDialog->setObjectName(QStringLiteral("dlgCommonDialog"));

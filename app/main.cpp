@@ -7,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    setApplicationAttributes();
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     // Files named while the program already runs open there; this start ends unseen.

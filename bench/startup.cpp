@@ -11,6 +11,7 @@ int main(int argc, char *argv[])
     const long long launched = LaunchClock::launchTime(argc, argv);
     if (launched < 0)
         return 2;
+    setApplicationAttributes();
     QApplication app(argc, argv);
     Main();
     LaunchClock::reportAtFirstIdle(launched);

@@ -18,7 +18,8 @@
 #include "platform/NetworkTransfer.h"
 #include "platform/RichTextBox.h"
 #include "platform/Units.h"
-#include "platform/WebEngineBrowser.h"
+#include "platform/WebBrowserControl.h"
+#include "platform/WebEngineModule.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -63,7 +64,7 @@ void frmWebBrowser::createControls()
     m_ctlInet = new NetworkTransfer(this);
     m_ctlInet->setObjectName(QStringLiteral("ctlInet"));
 
-    m_ctlWebBrowser = new WebEngineBrowser(this);
+    m_ctlWebBrowser = WebEngineModule::createBrowser(this);
     m_ctlWebBrowser->setObjectName(QStringLiteral("ctlWebBrowser"));
     Forms::place(m_ctlWebBrowser, BrowserLeft, BrowserTop, 5400, 3060);
     connect(m_ctlWebBrowser, &WebBrowserControl::navigateComplete2, this, &frmWebBrowser::onNavigateComplete);

@@ -17,7 +17,6 @@ class QComboBox;
 class QMenu;
 class QTimer;
 class WebBrowserControl;
-class WebEngineBrowser;
 
 // The full web browser: a page view with toolbar, address bar, links or
 // favourites strip and its own menus, inside the main window. Toolbar
@@ -96,7 +95,7 @@ private:
     bool m_lastAddressWasNew = false;
     CommonDialog *m_cmdOpen;
     NetworkTransfer *m_ctlInet;
-    WebEngineBrowser *m_ctlWebBrowser;
+    WebBrowserControl *m_ctlWebBrowser;
     QTimer *m_timer1;
     AddressBar *m_picAddressContainer;
     QComboBox *m_cboAddress;

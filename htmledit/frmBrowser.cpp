@@ -5,7 +5,7 @@
 #include "platform/MailClient.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
-#include "platform/WebEngineBrowser.h"
+#include "platform/WebEngineModule.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -51,7 +51,7 @@ std::function<frmBrowser *()> &instanceOpener()
 frmBrowser::frmBrowser(WebBrowserControl *view, QWidget *parent)
     : QWidget(parent)
     , m_timTimer(new QTimer(this))
-    , m_brwWebBrowser(view ? view : new WebEngineBrowser)
+    , m_brwWebBrowser(view ? view : WebEngineModule::createBrowser())
 {
     setObjectName(QStringLiteral("frmBrowser"));
     setWindowTitle(QLatin1String(Caption));

@@ -3,13 +3,13 @@
 #include "platform/LoginDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/WebDownload.h"
+#include "platform/WebEngineModule.h"
 #include "platform/WebPageAnswers.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
-#include <QQuickWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
@@ -23,6 +23,7 @@
 #include <QWebEngineView>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -116,15 +117,6 @@ void WebEngineBrowser::watchDownloads(QWebEngineProfile *profile)
         else
             request->cancel();
     });
-}
-
-void WebEngineBrowser::prepareHostWindow(QWidget *window)
-{
-    // A web view's surface is a Qt Quick widget: a hidden one of its own
-    // kind makes the window choose the same composition. It loads no scene.
-    auto *sameComposition = new QQuickWidget(window);
-    sameComposition->setObjectName(QStringLiteral("webViewComposition"));
-    sameComposition->hide();
 }
 
 QUrl WebEngineBrowser::urlFromAddress(const QString &address)
@@ -383,4 +375,11 @@ void WebEngineBrowser::reportDownloads()
     }
     emit progressChange(received, total);
     emit statusTextChange(statusText());
+}
+
+// The module's one entry point, looked up by name when the first page view is made.
+extern "C" Q_DECL_EXPORT WebBrowserControl *tarvelinCreateWebBrowser(QWidget *parent)
+{
+    static_assert(std::is_same_v<decltype(&tarvelinCreateWebBrowser), WebEngineModule::CreateFunction>);
+    return new WebEngineBrowser(parent);
 }

@@ -61,14 +61,6 @@ public:
 
     QWebEngineView *view() const { return m_view; }
 
-    // Readies a top-level window that will later hold web views. A web view
-    // composes its window through the scene graph; a window that was first
-    // shown without one is destroyed and made anew when the first view joins
-    // it, which unmaps it for a moment and throws its children out of their
-    // state. Called before the window is first shown, this makes the window
-    // composed that way from the start.
-    static void prepareHostWindow(QWidget *window);
-
     // An address as typed in an address bar, or a local path, as a URL.
     static QUrl urlFromAddress(const QString &address);
     // The configured home and search pages, or the pages shipped with the program.

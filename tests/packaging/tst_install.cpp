@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -18,6 +19,7 @@ private slots:
 
     void installedFiles_data();
     void installedFiles();
+    void programFindsItsLibrariesAndWebEngine();
     void iconSizes_data();
     void iconSizes();
     void desktopEntryValidates();
@@ -100,6 +102,27 @@ void tst_Install::installedFiles()
     QVERIFY2(info.isFile(), qPrintable(path));
     QVERIFY(info.size() > 0);
     QCOMPARE(info.isExecutable(), executable);
+}
+
+void tst_Install::programFindsItsLibrariesAndWebEngine()
+{
+    const QString ldd = tool(QStringLiteral("ldd"));
+    QVERIFY(!ldd.isEmpty());
+    const auto [code, output] = run(ldd, {installed(QStringLiteral("bin/tarvelin"))});
+    QVERIFY2(code == 0 && !output.contains(QLatin1String("not found")), qPrintable(output));
+
+    // The library must come from the prefix, not from the build it was made in.
+    static const QRegularExpression libraryLine(QStringLiteral(R"(libtarvelin\.so => (\S+))"));
+    const QRegularExpressionMatch match = libraryLine.match(output);
+    QVERIFY2(match.hasMatch(), qPrintable(output));
+    const QFileInfo library(match.captured(1));
+    QVERIFY2(library.canonicalFilePath().startsWith(QFileInfo(m_prefix.path()).canonicalFilePath()),
+             qPrintable(library.filePath()));
+    // The program loads the web engine from beside that library.
+    const QFileInfo module(library.dir().filePath(QStringLiteral("libtarvelin-webengine.so")));
+    QVERIFY2(module.isFile(), qPrintable(module.filePath()));
+    const auto [moduleCode, moduleOutput] = run(ldd, {module.filePath()});
+    QVERIFY2(moduleCode == 0 && !moduleOutput.contains(QLatin1String("not found")), qPrintable(moduleOutput));
 }
 
 void tst_Install::iconSizes_data()

@@ -1,0 +1,98 @@
+#include "platform/WebEngineModule.h"
+
+#include "platform/WebBrowserControl.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibrary>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QVBoxLayout>
+
+#include <dlfcn.h>
+
+namespace {
+
+constexpr auto ModuleFileName = "libtarvelin-webengine.so";
+constexpr auto UnavailableText = "No se pudo cargar el navegador web:\n%1";
+constexpr auto NotAModuleText = "%1 no es el módulo del navegador.";
+
+// Stands in for the page view when the web engine cannot be loaded: it says
+// why, and every request finds no page.
+class UnavailableBrowser : public WebBrowserControl
+{
+public:
+    UnavailableBrowser(const QString &reason, QWidget *parent)
+        : WebBrowserControl(parent)
+    {
+        auto *message = new QLabel(QString::fromUtf8(UnavailableText).arg(reason), this);
+        message->setObjectName(QStringLiteral("unavailableMessage"));
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(message);
+    }
+
+    void navigate(const QString &) override { }
+    bool goBack() override { return false; }
+    bool goForward() override { return false; }
+    void goHome() override { }
+    void goSearch() override { }
+    void refresh() override { }
+    void stop() override { }
+    bool busy() const override { return false; }
+    QString locationName() const override { return {}; }
+    QString locationUrl() const override { return {}; }
+    std::optional<QString> bodyInnerHtml() override { return std::nullopt; }
+    QStringList links() override { return {}; }
+};
+
+// The folder of the library this code is in: the module is installed and
+// built beside it.
+QString libraryFolder()
+{
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<const void *>(&libraryFolder), &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
+
+} // namespace
+
+WebBrowserControl *WebEngineModule::createBrowser(QWidget *parent)
+{
+    return createBrowser(modulePath(), parent);
+}
+
+WebBrowserControl *WebEngineModule::createBrowser(const QString &path, QWidget *parent)
+{
+    // Never unloaded: Qt WebEngine cannot be started twice in one process.
+    QLibrary module(path);
+    if (!module.load())
+        return new UnavailableBrowser(module.errorString(), parent);
+    const auto create = reinterpret_cast<CreateFunction>(module.resolve(CreateFunctionName));
+    if (!create)
+        return new UnavailableBrowser(QString::fromUtf8(NotAModuleText).arg(path), parent);
+    return create(parent);
+}
+
+QString WebEngineModule::modulePath()
+{
+    return QDir(libraryFolder()).filePath(QLatin1String(ModuleFileName));
+}
+
+void WebEngineModule::prepareHostWindow(QWidget *window)
+{
+    // Without OpenGL (the offscreen platform) page views draw in software and
+    // the window composes nothing.
+    const QOpenGLContext *context = QOpenGLContext::globalShareContext();
+    if (!context || !context->isValid())
+        return;
+    // A page view draws into a texture that the window composes with OpenGL.
+    // A hidden widget of the same kind makes the window choose that
+    // composition now; it costs neither Qt Quick nor the web engine at start.
+    auto *sameComposition = new QOpenGLWidget(window);
+    sameComposition->setObjectName(QStringLiteral("webViewComposition"));
+    sameComposition->hide();
+}

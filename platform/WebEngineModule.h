@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class WebBrowserControl;
+
+// Makes the page views of the web browser and the preview. Qt WebEngine takes
+// longer to load than all the rest of the program, and most sessions never
+// browse, so it lives in a module of its own that is loaded the first time a
+// page view is made, not at every start.
+class WebEngineModule
+{
+public:
+    // A page view from the module beside this library. When the module cannot
+    // be loaded the view says why and shows no page, so the window that holds
+    // it still opens.
+    static WebBrowserControl *createBrowser(QWidget *parent = nullptr);
+    static WebBrowserControl *createBrowser(const QString &modulePath, QWidget *parent);
+    static QString modulePath();
+
+    // Readies a top-level window that will later hold page views. A page view
+    // composes its window through the scene graph; a window that was first
+    // shown without one is destroyed and made anew when the first view joins
+    // it, which unmaps it for a moment and throws its children out of their
+    // state. Called before the window is first shown, this makes the window
+    // composed that way from the start.
+    static void prepareHostWindow(QWidget *window);
+
+    // What the module exports; it makes a page view under parent.
+    static constexpr auto CreateFunctionName = "tarvelinCreateWebBrowser";
+    using CreateFunction = WebBrowserControl *(*)(QWidget *parent);
+};

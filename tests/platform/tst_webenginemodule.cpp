@@ -1,0 +1,77 @@
+#include "platform/WebBrowserControl.h"
+#include "platform/WebEngineBrowser.h"
+#include "platform/WebEngineModule.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class tst_WebEngineModule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void moduleBesideTheLibraryMakesPageViews();
+    void unloadableModuleGivesAViewThatSaysWhy_data();
+    void unloadableModuleGivesAViewThatSaysWhy();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void tst_WebEngineModule::moduleBesideTheLibraryMakesPageViews()
+{
+    QVERIFY2(QFile::exists(WebEngineModule::modulePath()), qPrintable(WebEngineModule::modulePath()));
+    QWidget window;
+    WebBrowserControl *view = WebEngineModule::createBrowser(&window);
+    QVERIFY(qobject_cast<WebEngineBrowser *>(view));
+    QCOMPARE(view->parentWidget(), &window);
+    QVERIFY(!window.findChild<QLabel *>(QStringLiteral("unavailableMessage")));
+}
+
+void tst_WebEngineModule::unloadableModuleGivesAViewThatSaysWhy_data()
+{
+    QTest::addColumn<QString>("path");
+    QVERIFY(m_folder.isValid());
+    const QString notALibrary = m_folder.filePath(QStringLiteral("libtarvelin-webengine.so"));
+    QFile file(notALibrary);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a shared library");
+    file.close();
+
+    QTest::newRow("missing") << m_folder.filePath(QStringLiteral("absent/libtarvelin-webengine.so"));
+    QTest::newRow("not a library") << notALibrary;
+    // A real library without the module's entry point: the program's own.
+    QTest::newRow("no entry point") << QFileInfo(WebEngineModule::modulePath()).dir().filePath(QStringLiteral("libtarvelin.so"));
+}
+
+void tst_WebEngineModule::unloadableModuleGivesAViewThatSaysWhy()
+{
+    QFETCH(QString, path);
+    QWidget window;
+    std::unique_ptr<WebBrowserControl> view(WebEngineModule::createBrowser(path, &window));
+    QVERIFY(view);
+    QVERIFY(!qobject_cast<WebEngineBrowser *>(view.get()));
+
+    auto *message = view->findChild<QLabel *>(QStringLiteral("unavailableMessage"));
+    QVERIFY(message);
+    QVERIFY2(message->text().startsWith(QStringLiteral("No se pudo cargar el navegador web:\n")), qPrintable(message->text()));
+    // The reason names the file, so the user knows what is missing or broken.
+    QVERIFY2(message->text().contains(QFileInfo(path).fileName()), qPrintable(message->text()));
+
+    // Every request finds no page, and none fails.
+    view->navigate(QStringLiteral("https://example.org/"));
+    view->goHome();
+    QVERIFY(!view->busy());
+    QVERIFY(!view->goBack());
+    QVERIFY(!view->goForward());
+    QVERIFY(view->locationUrl().isEmpty());
+    QVERIFY(!view->bodyInnerHtml());
+    QVERIFY(view->links().isEmpty());
+}
+
+QTEST_MAIN(tst_WebEngineModule)
+#include "tst_webenginemodule.moc"
