@@ -101,7 +101,7 @@ bool ThumbsPresenter::loadThumbnails()
     const auto decodeAhead = [&] {
         while (queued < count && int(ahead.size()) < queueLength) {
             const QString name = names.at(queued++);
-            ahead.push_back(QtConcurrent::run(&m_decoders, [source, path = folder + name, name] {
+            ahead.push_back(QtConcurrent::run(&m_decoders, [source, path = QString(folder + name), name] {
                 return source.make(path, ThumbnailMaker::loadsAsIcon(name));
             }));
         }
