@@ -42,11 +42,7 @@ void ThumbsPresenter::selectFolder(bool useLastPath)
 
 void ThumbsPresenter::openFolder(const QString &folder)
 {
-    bool ok = false;
-    setFolder(folder, &ok);
-    if (!ok)
-        return;
-    if (loadThumbnails())
+    if (setFolder(folder) && loadThumbnails())
         rememberFolder(folder);
 }
 
@@ -55,14 +51,16 @@ void ThumbsPresenter::rememberFolder(const QString &folder)
     basThumbs::WriteIni(QLatin1String(Section), QLatin1String(LastPathKey), folder);
 }
 
-void ThumbsPresenter::setFolder(const QString &folder, bool *ok)
+bool ThumbsPresenter::setFolder(const QString &folder)
 {
     const QString previous = m_files.path();
-    *ok = m_files.setPath(folder);
-    if (!*ok || previous == m_files.path())
-        return;
-    m_view->setPathText(m_files.pathWithSeparator());
-    m_view->setCountText(QStringLiteral("Images: 0"));
+    if (!m_files.setPath(folder))
+        return false;
+    if (previous != m_files.path()) {
+        m_view->setPathText(m_files.pathWithSeparator());
+        m_view->setCountText(QStringLiteral("Images: 0"));
+    }
+    return true;
 }
 
 bool ThumbsPresenter::loadThumbnails()
@@ -101,7 +99,7 @@ bool ThumbsPresenter::loadThumbnails()
     const auto decodeAhead = [&] {
         while (queued < count && int(ahead.size()) < queueLength) {
             const QString name = names.at(queued++);
-            ahead.push_back(QtConcurrent::run(&m_decoders, [source, path = folder + name, name] {
+            ahead.push_back(QtConcurrent::run(&m_decoders, [source, path = QString(folder + name), name] {
                 return source.make(path, ThumbnailMaker::loadsAsIcon(name));
             }));
         }

@@ -64,7 +64,9 @@ public:
     static QString countText(int spaces, int count);
 
 private:
-    void setFolder(const QString &folder, bool *ok);
+    // Makes the folder current. False, with nothing changed, when it is not
+    // a readable folder.
+    [[nodiscard]] bool setFolder(const QString &folder);
     QString selectedPath() const;
     void writeBeside(const ThumbnailSource &source, const ThumbnailSource::Made &made,
                      const std::shared_ptr<std::atomic<int>> &pending);

@@ -38,7 +38,9 @@ QString userDataFolder()
 
 QString joined(const QString &folder, const QString &fileName)
 {
-    return folder.endsWith(u'/') ? folder + fileName : folder + u'/' + fileName;
+    if (folder.endsWith(u'/'))
+        return folder + fileName;
+    return folder + u'/' + fileName;
 }
 
 QString besideProgram(const QString &fileName)

@@ -43,7 +43,8 @@ void tst_SettingsFileKept::closingKeepsTheFileAsWritten_data()
                                        "MainHeight=6000\r\nOwner=Jos\xe9\r\n\r\n[Mine]\r\nno equals sign here\r\n";
     QTest::newRow("unmoved: not a byte changes") << crlfWindows1252 << QPoint() << crlfWindows1252;
     QByteArray moved = crlfWindows1252;
-    moved.replace("MainLeft=300", "MainLeft=" + QByteArray::number(300 + Units::toTwips(20)));
+    const QByteArray movedLeft = "MainLeft=" + QByteArray::number(300 + Units::toTwips(20));
+    moved.replace("MainLeft=300", movedLeft);
     QTest::newRow("moved: only the left edge changes") << crlfWindows1252 << QPoint(20, 0) << moved;
     const QByteArray lfUtf8NoFinalBreak = "[Settings]\n# sizes in twips\nMainLeft=300\nMainTop=450\nMainWidth=9000\n"
                                           "MainHeight=6000\nOwner=Jos\xc3\xa9";

@@ -51,7 +51,8 @@ inline QByteArray jpeg(QSize size, bool progressive)
 
 inline qsizetype markerAt(const QByteArray &jpegData, uchar marker)
 {
-    return jpegData.indexOf(QByteArray("\xff") + char(marker));
+    const QByteArray segmentStart = QByteArray("\xff") + char(marker);
+    return jpegData.indexOf(segmentStart);
 }
 
 // A small JPEG whose frame header is rewritten to claim the given size.

@@ -247,7 +247,7 @@ void tst_RtfReader::characterFormat_data()
 
     const QByteArray tables = "{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset0 Courier New;}}"
                               "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
-    const auto doc = [&](const char *body) { return "{\\rtf1\\deff0" + tables + body + "}"; };
+    const auto doc = [&](const char *body) -> QByteArray { return "{\\rtf1\\deff0" + tables + body + "}"; };
 
     QTest::newRow("bold") << doc("a{\\b X}") << int(QTextFormat::FontWeight) << QVariant(int(QFont::Bold));
     QTest::newRow("bold off") << doc("\\b a\\b0 X") << int(QTextFormat::FontWeight) << QVariant();

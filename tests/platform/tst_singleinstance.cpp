@@ -29,7 +29,7 @@ QFuture<bool> handOverFromAnotherThread(const QStringList &arguments)
 // when the listener drops it.
 QFuture<QByteArray> sendFromAnotherThread(const QString &path, const QByteArray &bytes)
 {
-    return QtConcurrent::run([path, bytes] {
+    return QtConcurrent::run([path, bytes]() -> QByteArray {
         QLocalSocket socket;
         socket.connectToServer(path);
         if (!socket.waitForConnected(5000))
