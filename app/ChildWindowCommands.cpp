@@ -38,12 +38,6 @@ ChildWindowCommands::ChildWindowCommands(frmMain *mainWindow)
             &ChildWindowCommands::showEditor);
     connect(mainWindow->menuItem(QStringLiteral("mnuExtraThumbs")), &QAction::triggered, this,
             &ChildWindowCommands::showThumbs);
-    frmBrowser::setInstanceOpener([this] { return showPreview(); });
-}
-
-ChildWindowCommands::~ChildWindowCommands()
-{
-    frmBrowser::setInstanceOpener(nullptr);
 }
 
 frmWebBrowser *ChildWindowCommands::openWebBrowser(frmWebBrowser::Start start)

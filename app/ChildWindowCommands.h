@@ -21,7 +21,6 @@ class ChildWindowCommands : public QObject
 
 public:
     explicit ChildWindowCommands(frmMain *mainWindow);
-    ~ChildWindowCommands() override;
 
     frmWebBrowser *openWebBrowser(frmWebBrowser::Start start = frmWebBrowser::Start::Home);
     frmEditor *showEditor();

@@ -40,12 +40,6 @@ const ToolbarButton ToolbarButtons[] = {
     {"tbrOutbox", nullptr},
 };
 
-std::function<frmBrowser *()> &instanceOpener()
-{
-    static std::function<frmBrowser *()> opener;
-    return opener;
-}
-
 } // namespace
 
 frmBrowser::frmBrowser(WebBrowserControl *view, QWidget *parent)
@@ -71,17 +65,6 @@ frmBrowser::frmBrowser(WebBrowserControl *view, QWidget *parent)
     connect(m_brwWebBrowser, &WebBrowserControl::downloadComplete, this, &frmBrowser::showPageTitle);
     connect(m_brwWebBrowser, &WebBrowserControl::navigateComplete2, this, &frmBrowser::navigateComplete);
     connect(m_brwWebBrowser, &WebBrowserControl::statusTextChange, this, &frmBrowser::showPageTitle);
-}
-
-frmBrowser *frmBrowser::showInstance()
-{
-    const std::function<frmBrowser *()> &opener = instanceOpener();
-    return opener ? opener() : nullptr;
-}
-
-void frmBrowser::setInstanceOpener(std::function<frmBrowser *()> opener)
-{
-    instanceOpener() = std::move(opener);
 }
 
 void frmBrowser::createAddressBox()

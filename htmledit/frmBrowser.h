@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QComboBox;
 class QLabel;
 class QTimer;
@@ -23,12 +21,6 @@ public:
 
     // Takes ownership of the page view; none makes the desktop's own.
     explicit frmBrowser(WebBrowserControl *view = nullptr, QWidget *parent = nullptr);
-
-    // Brings the one preview browser forward, or opens and loads a new one,
-    // the way the window that keeps it said with setInstanceOpener; nullptr
-    // while none said.
-    static frmBrowser *showInstance();
-    static void setInstanceOpener(std::function<frmBrowser *()> opener);
 
     // Runs once after the window is made: lays it out and goes to the
     // starting address, if a caller set one.

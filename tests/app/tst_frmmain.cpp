@@ -1,4 +1,4 @@
-#include "app/ChildMenuBar.h"
+#include "platform/ChildMenuBar.h"
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"

@@ -1,3 +1,4 @@
+#include "app/ChildWindowCommands.h"
 #include "app/frmMain.h"
 #include "browser/frmWebBrowser.h"
 #include "htmledit/frmBrowser.h"
@@ -58,7 +59,7 @@ void tst_PreviewNewWindow::cleanupTestCase()
 
 void tst_PreviewNewWindow::linkWithTargetOpensBrowserWindow()
 {
-    frmBrowser *preview = frmBrowser::showInstance();
+    frmBrowser *preview = m_main->childWindows()->showPreview();
     QVERIFY(preview);
     WebBrowserControl *page = preview->brwWebBrowser();
     const QString link = m_server.url(QStringLiteral("/link")).toString();
