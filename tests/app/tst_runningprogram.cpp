@@ -1,37 +1,17 @@
 // One running program per user, between real processes: the built program
 // is started as a person would start it, offscreen, with its own runtime,
 // settings and data folders.
-#include "app/ArgumentOpener.h"
 #include "photos/basThumbs.h"
-#include "platform/SingleInstance.h"
+#include "support/EventWait.h"
+#include "support/ProgramHome.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QLocalSocket>
+#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-#include <unistd.h>
-
-namespace {
-
-// Polls until done() holds or the deadline passes, running the event loop in between.
-template<typename Done>
-bool waitUntil(Done done, int timeoutMs = 30000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-} // namespace
+using TestSupport::waitUntil;
 
 class tst_RunningProgram : public QObject
 {
@@ -44,62 +24,31 @@ private slots:
 
 private:
     std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &workingFolder);
-    QString socketPath() const;
     QString explorerFolder() const;
-    bool answersOnSocket() const;
+    bool answersOnSocket() const { return m_home.answersOnSocket(); }
 
-    QTemporaryDir m_home;
-    QString m_program;
+    TestSupport::ProgramHome m_home;
     QString m_files;
     std::unique_ptr<QProcess> m_first;
 };
 
 void tst_RunningProgram::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    QDir home(m_home.path());
-    for (const char *folder : {"bin", "runtime", "config", "data", "files/Fotos", "files/Otras"})
-        QVERIFY(home.mkpath(QLatin1String(folder)));
-    QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    // A copy of its own keeps the program's files (the photo explorer's INI
-    // file beside it) apart from the build.
-    m_program = home.filePath(QStringLiteral("bin/tarvelin"));
-    QVERIFY(QFile::copy(QStringLiteral(TARVELIN_EXECUTABLE), m_program));
-    m_files = home.filePath(QStringLiteral("files"));
+    QVERIFY(m_home.create(QStringLiteral(TARVELIN_EXECUTABLE)));
+    m_files = m_home.filePath(QStringLiteral("files"));
+    QVERIFY(QDir(m_files).mkpath(QStringLiteral("Fotos")));
+    QVERIFY(QDir(m_files).mkpath(QStringLiteral("Otras")));
 }
 
 std::unique_ptr<QProcess> tst_RunningProgram::start(const QStringList &arguments, const QString &workingFolder)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment);
-    process->setWorkingDirectory(workingFolder);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(m_program, arguments);
-    return process;
-}
-
-QString tst_RunningProgram::socketPath() const
-{
-    return m_home.filePath(QStringLiteral("runtime/%1-%2.socket").arg(QLatin1String(ArgumentOpener::InstanceName)).arg(::getuid()));
+    return m_home.start(arguments, workingFolder, QProcess::ForwardedErrorChannel);
 }
 
 QString tst_RunningProgram::explorerFolder() const
 {
     return basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("Last Path"), QString(),
                               m_home.filePath(QStringLiteral("bin/tarvelin.ini")));
-}
-
-bool tst_RunningProgram::answersOnSocket() const
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    return socket.waitForConnected(1000);
 }
 
 void tst_RunningProgram::laterStartHandsOverAndEnds()
@@ -125,7 +74,7 @@ void tst_RunningProgram::startAfterAKilledProgramTakesOver()
     QVERIFY(m_first);
     m_first->kill();
     QVERIFY(m_first->waitForFinished());
-    QVERIFY2(QFile::exists(socketPath()), "a killed program leaves its socket");
+    QVERIFY2(QFile::exists(m_home.socketPath()), "a killed program leaves its socket");
     QVERIFY(!answersOnSocket());
 
     std::unique_ptr<QProcess> third = start({QStringLiteral("Otras")}, m_files);
