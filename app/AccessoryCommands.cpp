@@ -29,8 +29,8 @@ void AccessoryCommands::connectMenuItem(const char *name, void (AccessoryCommand
 
 void AccessoryCommands::showHelp()
 {
-    QMessageBox box(QMessageBox::Information, m_main->windowTitle(), QString::fromUtf8(HelpMessage),
-                    QMessageBox::Ok, m_main);
+    QMessageBox box(QMessageBox::Information, m_main->windowTitle(), QString::fromUtf8(HelpMessage), QMessageBox::Ok,
+                    m_main);
     box.exec();
 }
 

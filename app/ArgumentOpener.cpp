@@ -106,11 +106,12 @@ void takeLaterStarts(frmMain *mainWindow)
         delete instance;
         return;
     }
-    QObject::connect(instance, &SingleInstance::argumentsReceived, mainWindow, [mainWindow](const QStringList &arguments) {
-        bringToFront(mainWindow);
-        // Later starts send absolute paths; nothing is taken from this program's own folder.
-        open(mainWindow, arguments, QDir::rootPath());
-    });
+    QObject::connect(instance, &SingleInstance::argumentsReceived, mainWindow,
+                     [mainWindow](const QStringList &arguments) {
+                         bringToFront(mainWindow);
+                         // Later starts send absolute paths; nothing is taken from this program's own folder.
+                         open(mainWindow, arguments, QDir::rootPath());
+                     });
 }
 
 } // namespace ArgumentOpener

@@ -56,9 +56,8 @@ bool FileDrops::eventFilter(QObject *watched, QEvent *event)
     drop->accept();
     if (type == QEvent::Drop) {
         // Opening may ask the user something; the drag source is answered first.
-        QTimer::singleShot(0, m_main, [main = m_main, arguments] {
-            ArgumentOpener::open(main, arguments, QDir::currentPath());
-        });
+        QTimer::singleShot(0, m_main,
+                           [main = m_main, arguments] { ArgumentOpener::open(main, arguments, QDir::currentPath()); });
     }
     return true;
 }

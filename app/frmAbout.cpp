@@ -26,8 +26,8 @@ QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, int 
     return label;
 }
 
-QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, int left, int top,
-                 const QString &family, double points, bool bold = false)
+QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, const QString &family,
+                 double points, bool bold = false)
 {
     QLabel *label = Forms::label(parent, name, text);
     Forms::setFont(label, family, points, bold);
@@ -86,8 +86,8 @@ void frmAbout::createLabels()
     const QString sansSerif = QStringLiteral("MS Sans Serif");
     addLabel(this, QStringLiteral("Label9"), QStringLiteral("Edición Standard"), 3360, 600, QStringLiteral("Verdana"),
              11.25, true);
-    addLabel(this, QStringLiteral("Label8"), QStringLiteral("© Orvane's Software. Todos los derechos reservados."),
-             240, 3360);
+    addLabel(this, QStringLiteral("Label8"), QStringLiteral("© Orvane's Software. Todos los derechos reservados."), 240,
+             3360);
     addLabel(this, QStringLiteral("Label6"), QStringLiteral("Web: www.orvane.example"), 240, 2760, sansSerif, 9.75);
     addLabel(this, QStringLiteral("Label5"), QStringLiteral("Correo: orvane@orvane.example"), 240, 2520, sansSerif,
              9.75);
@@ -141,7 +141,6 @@ void frmAbout::StartSysInfo()
     }
     if (found && ShellOpen::instance().startProgram(program, {}))
         return;
-    QMessageBox box(QMessageBox::NoIcon, SettingsApplication, QLatin1String(UnavailableMessage), QMessageBox::Ok,
-                    this);
+    QMessageBox box(QMessageBox::NoIcon, SettingsApplication, QLatin1String(UnavailableMessage), QMessageBox::Ok, this);
     box.exec();
 }

@@ -150,7 +150,8 @@ frmMain::~frmMain()
 
 void frmMain::createMenus()
 {
-    const auto addMenu = [this](const char *name, const QString &caption, const std::initializer_list<MenuEntry> &items) {
+    const auto addMenu = [this](const char *name, const QString &caption,
+                                const std::initializer_list<MenuEntry> &items) {
         auto *menu = new QMenu(caption, this);
         menu->setObjectName(QLatin1String(name));
         for (const MenuEntry &item : items) {
@@ -187,8 +188,7 @@ void frmMain::createMenus()
              {"mnuEditFind", "B&uscar"}});
 
     QMenu *view = addMenu("mnuView", QStringLiteral("&Ver"),
-                          {{"mnuViewToolbar", "Barra de &Herramientas"},
-                           {"mnuViewStatusBar", "Barra de &Estado"}});
+                          {{"mnuViewToolbar", "Barra de &Herramientas"}, {"mnuViewStatusBar", "Barra de &Estado"}});
     QAction *viewToolbar = view->actions().at(0);
     QAction *viewStatusBar = view->actions().at(1);
     for (QAction *item : {viewToolbar, viewStatusBar}) {
@@ -201,8 +201,8 @@ void frmMain::createMenus()
     QMenu *color = addMenu("mnuOpmaak", QStringLiteral("&Color"), {});
     for (const char *name : {"mnuOpmaakVoorgrond", "mnuOpmaakAchtergrond"}) {
         auto *sub = color->addMenu(QLatin1String(name) == QLatin1String("mnuOpmaakVoorgrond")
-                                        ? QStringLiteral("&Color de Fuente")
-                                        : QStringLiteral("&Fondo"));
+                                       ? QStringLiteral("&Color de Fuente")
+                                       : QStringLiteral("&Fondo"));
         sub->setObjectName(QLatin1String(name));
     }
 
@@ -372,8 +372,8 @@ void frmMain::selectStartingFont()
 void frmMain::restorePlacement()
 {
     const auto stored = [](const char *key, int defaultValue) {
-        const QString text = SettingsStore::get(QLatin1String(SettingsApplication), QLatin1String(SettingsSection),
-                                                QLatin1String(key));
+        const QString text =
+            SettingsStore::get(QLatin1String(SettingsApplication), QLatin1String(SettingsSection), QLatin1String(key));
         bool ok = false;
         const int value = text.trimmed().toInt(&ok);
         // Far beyond any screen, and small enough that left + width cannot overflow.
@@ -448,8 +448,8 @@ bool frmMain::maybeSaveAll()
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tbToolBar && (event->type() == QEvent::Show || event->type() == QEvent::Resize
-                                   || event->type() == QEvent::StyleChange))
+    if (watched == m_tbToolBar
+        && (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::StyleChange))
         placeToolbarLists();
     return QMainWindow::eventFilter(watched, event);
 }

@@ -60,8 +60,8 @@ frmSplash::frmSplash(QWidget *parent)
         version->setGeometry(version->geometry().right() - version->sizeHint().width() + 1, version->y(),
                              version->sizeHint().width(), version->height());
 
-    QLabel *warning = Forms::label(frame, QStringLiteral("lblWarning"),
-                                   QStringLiteral("Versión para Linux hecha con Qt 6."));
+    QLabel *warning =
+        Forms::label(frame, QStringLiteral("lblWarning"), QStringLiteral("Versión para Linux hecha con Qt 6."));
     Forms::place(warning, 120, 4320, 6855, 195);
 
     QLabel *maker = Forms::label(frame, QStringLiteral("lblCompany"), QStringLiteral("Orvane's Software"));

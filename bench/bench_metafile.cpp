@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the metafile does not draw\n");
         return 1;
     }
-    std::printf("%s, %d times: in process %.2f ms a picture, helper process %.2f ms a picture (+%.2f ms)\n",
-                argv[1], count, inProcess, helper, helper - inProcess);
+    std::printf("%s, %d times: in process %.2f ms a picture, helper process %.2f ms a picture (+%.2f ms)\n", argv[1],
+                count, inProcess, helper, helper - inProcess);
     return 0;
 }

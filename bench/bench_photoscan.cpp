@@ -99,7 +99,8 @@ void makeSmallPictures(const QString &folder, int count)
         for (int y = 0; y < 120; y += 8)
             std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), 160, qRgb(i % 256, 0, 0));
         const char *format = formats[i % 4];
-        image.save(QStringLiteral("%1/small%2.%3").arg(folder).arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(format)));
+        image.save(
+            QStringLiteral("%1/small%2.%3").arg(folder).arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(format)));
     }
 }
 
@@ -235,7 +236,8 @@ int main(int argc, char *argv[])
         cachedScans << refresh();
 
         if (!floorProgram.isEmpty()) {
-            if (auto t = timeProcesses({{floorProgram, QStringList{QStringLiteral("-j"), QStringLiteral("2")} + jpegs}}))
+            if (auto t =
+                    timeProcesses({{floorProgram, QStringList{QStringLiteral("-j"), QStringLiteral("2")} + jpegs}}))
                 floors << *t;
         }
         if (!vips.isEmpty()) {

@@ -23,10 +23,10 @@ constexpr int Rounds = 3;
 QByteArray generateRtf()
 {
     QRandomGenerator random(20261212);
-    const char *words[] = {"casa", "documento", "rojo", "texto", "ventana", "formato", "l\\'ednea",
-                           "acci\\'f3n", "espa\\'f1ol", "\\u8364?", "\\u20013?", "navegador"};
-    const char *styles[] = {"", "\\b ", "\\i ", "\\ul ", "\\b\\i ", "\\cf1 ", "\\cf2\\b ", "\\f1 ", "\\fs32 ",
-                            "\\highlight3 ", "\\f2\\fs18 ", "\\strike "};
+    const char *words[] = {"casa",      "documento",  "rojo",        "texto",    "ventana",   "formato",
+                           "l\\'ednea", "acci\\'f3n", "espa\\'f1ol", "\\u8364?", "\\u20013?", "navegador"};
+    const char *styles[] = {"",          "\\b ",  "\\i ",    "\\ul ",         "\\b\\i ",     "\\cf1 ",
+                            "\\cf2\\b ", "\\f1 ", "\\fs32 ", "\\highlight3 ", "\\f2\\fs18 ", "\\strike "};
     QByteArray rtf("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
                    "{\\f1\\froman\\fcharset0 Times New Roman;}{\\f2\\fmodern\\fcharset0 Courier New;}}\n"
                    "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green255\\blue0;}\n");
@@ -131,8 +131,7 @@ bool compare(const char *title, const QByteArray &rtf, const QTemporaryDir &dir)
     RichTextBox htmlBox;
     const double htmlImport = bestSeconds([&] { htmlBox.setHtml(html); });
     if (htmlBox.document()->characterCount() != characters)
-        std::printf("warning: HTML copy has %d characters, RTF %d\n", htmlBox.document()->characterCount(),
-                    characters);
+        std::printf("warning: HTML copy has %d characters, RTF %d\n", htmlBox.document()->characterCount(), characters);
 
     std::printf("== %s\n", title);
     std::printf("document: %d characters, RTF %.1f MB, saved RTF %.1f MB, HTML %.1f MB\n", characters,
@@ -141,9 +140,10 @@ bool compare(const char *title, const QByteArray &rtf, const QTemporaryDir &dir)
     std::printf("HTML load %.3f s  %.1f MB/s (setHtml)\n", htmlImport, megabytes(htmlSize) / htmlImport);
     std::printf("RTF save  %.3f s  %.1f MB/s\n", rtfSave, megabytes(savedSize) / rtfSave);
     std::printf("HTML save %.3f s  %.1f MB/s (toHtml)\n", htmlExport, megabytes(htmlSize) / htmlExport);
-    std::printf("same document: load %.2fx faster than setHtml, save %.2fx faster than toHtml\n",
-                htmlImport / rtfLoad, htmlExport / rtfSave);
-    std::printf("by MB/s: load %.2fx, save %.2fx\n", (megabytes(rtf.size()) / rtfLoad) / (megabytes(htmlSize) / htmlImport),
+    std::printf("same document: load %.2fx faster than setHtml, save %.2fx faster than toHtml\n", htmlImport / rtfLoad,
+                htmlExport / rtfSave);
+    std::printf("by MB/s: load %.2fx, save %.2fx\n",
+                (megabytes(rtf.size()) / rtfLoad) / (megabytes(htmlSize) / htmlImport),
                 (megabytes(savedSize) / rtfSave) / (megabytes(htmlSize) / htmlExport));
     return true;
 }

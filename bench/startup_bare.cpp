@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
         return 2;
     QApplication app(argc, argv);
     QMainWindow window;
-    for (const char *title : { "&Archivo", "&Edición", "&Ver", "Ve&ntana", "A&yuda" })
+    for (const char *title : {"&Archivo", "&Edición", "&Ver", "Ve&ntana", "A&yuda"})
         window.menuBar()->addMenu(QString::fromUtf8(title))->addAction(QStringLiteral("Elemento"));
     window.showMaximized();
     LaunchClock::reportAtFirstIdle(launched);

@@ -21,7 +21,8 @@ struct Menu
 };
 
 const Menu Menus[] = {
-    {"mnuGo", "&Ir",
+    {"mnuGo",
+     "&Ir",
      {{"mnuGoBack", "&Atrás"},
       {"mnuGoForward", "&Adelante"},
       {"mnuGosep1", nullptr},
@@ -31,7 +32,8 @@ const Menu Menus[] = {
       {"mnuGoHome", "Pá&gina Principal"},
       {"mnuGosep3", nullptr},
       {"mnuGoExit", "&Salir"}}},
-    {"mnuFile", "A&rchivo",
+    {"mnuFile",
+     "A&rchivo",
      {{"mnuFileOpen", "Abrir"},
       {"mnuFileChange", "Ca&mbiar Color de Fondo"},
       {"mnuFileSearch", "&Buscar"},
@@ -48,10 +50,11 @@ const Menu Menus[] = {
       {"mnuURLHistory(7)", "URL7"},
       {"mnuURLHistory(8)", "URL8"},
       {"mnuURLHistory(9)", "URL9"}}},
-    {"mnuOptions", "&Opciones",
-     {{"mnuOptionsToolbar", "&Barra de herramientas"},
-      {"mnuOptionsStatusbar", "Barra &de Estado"}}},
-    {"mnuSearch", "B&uscadores",
+    {"mnuOptions",
+     "&Opciones",
+     {{"mnuOptionsToolbar", "&Barra de herramientas"}, {"mnuOptionsStatusbar", "Barra &de Estado"}}},
+    {"mnuSearch",
+     "B&uscadores",
      {{"mnuSearchAltavista", "Altavista"},
       {"mnuSearchAsta", "Astalavista"},
       {"mnuSearchDogpile", "Dogpile"},
@@ -63,18 +66,21 @@ const Menu Menus[] = {
       {"mnuSearchNlight", "Northern Light"},
       {"mnuSearchPp", "Sanuvela"},
       {"mnuSearchYahoo", "Yahoo"}}},
-    {"mnuCopy", "&Copiar",
+    {"mnuCopy",
+     "&Copiar",
      {{"mnuCopyPrintDesktop", "I&mprimir Escritorio"},
       {"mnuCopysep1", nullptr},
       {"mnuCopyCapDeskTop", "&Capturar escritorio "},
       {"mnuCopysep2", nullptr},
       {"mnuCopySaveDesktopFromClip", "Guardar &escritorio"},
       {"mnuCopySaveTextFromClip", "Guardar &texto "}}},
-    {"mnuMail", "&Correo",
+    {"mnuMail",
+     "&Correo",
      {{"mnuMailInbox", "Bande&ja de Entrada"},
       {"mnuMailOutbox", "&Bandeja de Salida"},
       {"mnuMailContacts", "&Contactos"}}},
-    {"mnuLinks", "&Enlaces",
+    {"mnuLinks",
+     "&Enlaces",
      {{"mnuLinksDisplayCurrHTMLDoc", "Mostrar doc HTML "},
       {"mnuLinksep1", nullptr},
       {"mnuLinksListLinks", "&Lista de enlaces"},
@@ -95,8 +101,8 @@ QList<QMenu *> create(QWidget *owner)
         auto *menu = new QMenu(QString::fromUtf8(entry.caption), owner);
         menu->setObjectName(QLatin1String(entry.name));
         for (const MenuItem &menuItem : entry.items) {
-            QAction *action = menuItem.caption ? menu->addAction(QString::fromUtf8(menuItem.caption))
-                                               : menu->addSeparator();
+            QAction *action =
+                menuItem.caption ? menu->addAction(QString::fromUtf8(menuItem.caption)) : menu->addSeparator();
             action->setParent(owner);
             action->setObjectName(QLatin1String(menuItem.name));
         }

@@ -18,12 +18,8 @@ struct DispatchedItem
 
 // Menu items that run the dispatcher exactly as their toolbar button does.
 inline constexpr DispatchedItem DispatchedItems[] = {
-    {"mnuGoBack", "tbrBack"},
-    {"mnuGoForward", "tbrForward"},
-    {"mnuGoStop", "tbrStop"},
-    {"mnuFileSearch", "tbrSearch"},
-    {"mnuMailInbox", "tbrInbox"},
-    {"mnuMailOutbox", "tbrOutbox"},
+    {"mnuGoBack", "tbrBack"},           {"mnuGoForward", "tbrForward"}, {"mnuGoStop", "tbrStop"},
+    {"mnuFileSearch", "tbrSearch"},     {"mnuMailInbox", "tbrInbox"},   {"mnuMailOutbox", "tbrOutbox"},
     {"mnuMailContacts", "tbrContacts"},
 };
 

@@ -44,8 +44,9 @@ const ToolbarButton ToolbarButtons[] = {
 };
 
 // Enabled in browser view only; the print and save buttons the other way round.
-const char *const BrowserViewButtons[] = {"tbrBack", "tbrForward", "tbrStop", "tbrHome", "tbrRefresh",
-                                          "tbrSearch", "tbrFavoritesList", "tbrPrintDesktop", "tbrCapDesktop"};
+const char *const BrowserViewButtons[] = {"tbrBack",          "tbrForward",      "tbrStop",
+                                          "tbrHome",          "tbrRefresh",      "tbrSearch",
+                                          "tbrFavoritesList", "tbrPrintDesktop", "tbrCapDesktop"};
 const char *const SourceViewButtons[] = {"tbrPrintHTMLDoc", "tbrSaveHTMLDoc"};
 
 } // namespace

@@ -20,8 +20,7 @@ QWidget *pictureBox(QWidget *parent, const QString &name)
     return box;
 }
 
-QLabel *placedLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,
-                    int height)
+QLabel *placedLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height)
 {
     QLabel *label = Forms::label(parent, name, text);
     Forms::setFont(label, QStringLiteral("MS Sans Serif"), 8.25);

@@ -3,5 +3,5 @@
 QString errorReportText(const QString &message, const Failure &failure)
 {
     return message + QLatin1String("\r\n") + QString::number(failure.number) + QLatin1String("     ")
-        + failure.description;
+           + failure.description;
 }

@@ -36,7 +36,7 @@ FavoritesBar::FavoritesBar(const QString &path, QComboBox *addressBox, QWidget *
 }
 
 QWidget *FavoritesBar::addPictureButton(int index, int left, const char *name, double points, const char *tooltip,
-                                         void (FavoritesBar::*command)())
+                                        void (FavoritesBar::*command)())
 {
     QWidget *holder = pictureBox(this, QStringLiteral("pic1(%1)").arg(index));
     Forms::place(holder, left, 60, 285, 345);

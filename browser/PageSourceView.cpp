@@ -50,8 +50,8 @@ void PageSourceView::createLinksBar(QWidget *strip)
     m_cboLinksList->setCompleter(nullptr);
     setListBackground(m_cboLinksList, ListBlue);
     Forms::place(m_cboLinksList, BrowserLayout::LinksListLeft, 60, 5115, 315);
-    QLabel *lblLinks = placedLabel(m_picLinksListContainer, QStringLiteral("lblLinks"), QStringLiteral("Enlaces:"), 60,
-                                   120, 825, 165);
+    QLabel *lblLinks =
+        placedLabel(m_picLinksListContainer, QStringLiteral("lblLinks"), QStringLiteral("Enlaces:"), 60, 120, 825, 165);
     Forms::setTextColor(lblLinks, QColor(0, 0, 128));
 }
 

@@ -18,10 +18,10 @@ namespace SearchEngines {
 const std::vector<SearchEngine> &all()
 {
     static const std::vector<SearchEngine> engines = {
-        {"mnuSearchAltavista", "Altavista", AskWeb, "http://www.altavista.com/cgi-bin/query?pg=q&what=web&fmt=.&q=",
-         ""},
-        {"mnuSearchAsta", "Astalavista", AskWhatWeb, "http://www.astalavista.com/cgi-bin/robot/robot/?srch=",
-         "&project=robot&gfx=robot"},
+        {"mnuSearchAltavista", "Altavista", AskWeb,
+         "http://www.altavista.com/cgi-bin/query?pg=q&what=web&fmt=.&q=", ""},
+        {"mnuSearchAsta", "Astalavista", AskWhatWeb,
+         "http://www.astalavista.com/cgi-bin/robot/robot/?srch=", "&project=robot&gfx=robot"},
         {"mnuSearchDogpile", "Dogpile", AskWhatWeb, "http://www.dogpile.com/texis/search?fs=web&to=thirty&q=", ""},
         {"mnuSearchExcite", "Excite", AskSearch, "http://www.excite.com/search.gw?trace=a&search=", ""},
         {"mnuSearchGoogle", "Google", nullptr, "http://www.google.com/", ""},

@@ -39,9 +39,8 @@ struct MenuCommand
 };
 
 const MenuCommand MenuCommands[] = {
-    {"Nieuw", "mnuFileNew"},       {"Openen", "mnuFileOpen"},     {"Opslaan", "mnuFileSave"},
-    {"Afdrukken", "mnuFilePrint"}, {"Knippen", "mnuEditCut"},     {"Kopieeren", "mnuEditCopy"},
-    {"Plakken", "mnuEditPaste"},
+    {"Nieuw", "mnuFileNew"},   {"Openen", "mnuFileOpen"},    {"Opslaan", "mnuFileSave"},  {"Afdrukken", "mnuFilePrint"},
+    {"Knippen", "mnuEditCut"}, {"Kopieeren", "mnuEditCopy"}, {"Plakken", "mnuEditPaste"},
 };
 
 } // namespace
@@ -67,9 +66,9 @@ DocumentCommands::DocumentCommands(DocumentHost *host)
 
     QWidget *window = host->hostWindow();
     fillColorMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakVoorgrond")),
-                   QStringLiteral("mnuOpmaakVoorgrond"), &RichTextBox::setSelColor);
+                  QStringLiteral("mnuOpmaakVoorgrond"), &RichTextBox::setSelColor);
     fillColorMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakAchtergrond")),
-                   QStringLiteral("mnuOpmaakAchtergrond"), &RichTextBox::setBackColor);
+                  QStringLiteral("mnuOpmaakAchtergrond"), &RichTextBox::setBackColor);
 }
 
 RichTextBox *DocumentCommands::activeText() const
@@ -90,7 +89,8 @@ void DocumentCommands::dispatch(const QString &key)
         toggle(&RichTextBox::selItalic, &RichTextBox::setSelItalic);
     else if (key == QLatin1String("Onderstreept"))
         toggle(&RichTextBox::selUnderline, &RichTextBox::setSelUnderline);
-    else if (key == QLatin1String("Align Left") || key == QLatin1String("Center") || key == QLatin1String("Align Right")) {
+    else if (key == QLatin1String("Align Left") || key == QLatin1String("Center")
+             || key == QLatin1String("Align Right")) {
         if (RichTextBox *text = activeText()) {
             text->setSelAlignment(key == QLatin1String("Center")        ? RichTextBox::AlignCenter
                                   : key == QLatin1String("Align Right") ? RichTextBox::AlignRight
@@ -126,8 +126,7 @@ void DocumentCommands::applyFontSize(int index)
         text->setSelFontSize(m_host->sizeList()->itemText(index).toDouble());
 }
 
-void DocumentCommands::fillColorMenu(QMenu *menu, const QString &namePrefix,
-                                      void (RichTextBox::*apply)(const QColor &))
+void DocumentCommands::fillColorMenu(QMenu *menu, const QString &namePrefix, void (RichTextBox::*apply)(const QColor &))
 {
     for (const NamedColor &color : Colors) {
         QAction *item = menu->addAction(QString::fromUtf8(color.caption));
@@ -143,8 +142,8 @@ void DocumentCommands::fillColorMenu(QMenu *menu, const QString &namePrefix,
 void DocumentCommands::showHelp()
 {
     QWidget *window = m_host->hostWindow();
-    QMessageBox box(QMessageBox::Information, window->windowTitle(), QString::fromUtf8(HelpMessage),
-                    QMessageBox::Ok, window);
+    QMessageBox box(QMessageBox::Information, window->windowTitle(), QString::fromUtf8(HelpMessage), QMessageBox::Ok,
+                    window);
     box.exec();
 }
 

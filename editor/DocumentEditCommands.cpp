@@ -127,7 +127,6 @@ QString DocumentEditCommands::askForWord()
 
 void DocumentEditCommands::showMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(MessageTitle), text, QMessageBox::Ok,
-                    m_host->hostWindow());
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(MessageTitle), text, QMessageBox::Ok, m_host->hostWindow());
     box.exec();
 }

@@ -30,14 +30,9 @@ struct ToolbarButton
 };
 
 const ToolbarButton ToolbarButtons[] = {
-    {"Back", "Atrás"},
-    {"Forward", "Adelante"},
-    {"Stop", "Parar"},
-    {"Refresh", "Recargar"},
-    {"Home", "Página Principal"},
-    {"Search", "Buscar"},
-    {"tbrInbox", nullptr},
-    {"tbrOutbox", nullptr},
+    {"Back", "Atrás"},       {"Forward", "Adelante"},      {"Stop", "Parar"},
+    {"Refresh", "Recargar"}, {"Home", "Página Principal"}, {"Search", "Buscar"},
+    {"tbrInbox", nullptr},   {"tbrOutbox", nullptr},
 };
 
 } // namespace

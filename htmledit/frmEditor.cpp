@@ -181,7 +181,8 @@ void frmEditor::closeEvent(QCloseEvent *event)
 void frmEditor::preview()
 {
     const QString path = previewFilePath();
-    const QString error = HtmlSourceFile::write(path, HtmlSourceFile::formatForBrowser(m_richTextBox1->text(), m_lineEnd));
+    const QString error =
+        HtmlSourceFile::write(path, HtmlSourceFile::formatForBrowser(m_richTextBox1->text(), m_lineEnd));
     if (!error.isEmpty()) {
         showFailure(QStringLiteral("No se pudo escribir la vista previa:"), path, error);
         return;

@@ -22,8 +22,8 @@ struct GridLayout
     int columns = 1;
     int rows = 1;
     QSize slideSize;
-    int pixelRange = 0;   // grid height beyond the frame, 0 when it fits
-    int unit = 1;         // pixels per scroll step
+    int pixelRange = 0; // grid height beyond the frame, 0 when it fits
+    int unit = 1;       // pixels per scroll step
     int maximum = 0;
     bool scrollEnabled = false;
     int singleStep = 1;

@@ -34,7 +34,8 @@ void stopWhereDataEnds(j_common_ptr info, int level)
         leave(info);
 }
 
-void quietOutput(j_common_ptr) {}
+void quietOutput(j_common_ptr)
+{ }
 
 void prepare(jpeg_decompress_struct &info, ErrorManager &errors)
 {

@@ -34,7 +34,10 @@ const char *const SizeFolders[] = {"normal", "large", "x-large", "xx-large"};
 
 QString version()
 {
-    return QStringLiteral("%1.%2.%3").arg(TARVELIN_VERSION_MAJOR).arg(TARVELIN_VERSION_MINOR).arg(TARVELIN_VERSION_PATCH);
+    return QStringLiteral("%1.%2.%3")
+        .arg(TARVELIN_VERSION_MAJOR)
+        .arg(TARVELIN_VERSION_MINOR)
+        .arg(TARVELIN_VERSION_PATCH);
 }
 
 QString software()
@@ -195,13 +198,11 @@ QImage ThumbnailCache::storedForm(const QImage &image)
 
 ThumbnailCache::ThumbnailCache()
     : m_root(defaultRoot())
-{
-}
+{ }
 
 ThumbnailCache::ThumbnailCache(const QString &root)
     : m_root(QDir::cleanPath(QDir(root).absolutePath()))
-{
-}
+{ }
 
 QString ThumbnailCache::defaultRoot()
 {

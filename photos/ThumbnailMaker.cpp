@@ -26,8 +26,7 @@ int decodeDivisor(QSize full, QSize target)
 
 bool plausibleSize(QSize size)
 {
-    return size.width() > 0 && size.height() > 0
-           && qint64(size.width()) * size.height() <= ThumbnailMaker::MaxPixels;
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= ThumbnailMaker::MaxPixels;
 }
 
 // Four bytes a pixel: what a decoder that cannot scale holds at the end.
@@ -67,8 +66,7 @@ private:
 ThumbnailMaker::ThumbnailMaker(const QColor &back, const QColor &fore)
     : m_back(back)
     , m_fore(fore)
-{
-}
+{ }
 
 bool ThumbnailMaker::loadsAsIcon(const QString &fileName)
 {

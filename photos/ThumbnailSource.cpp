@@ -5,8 +5,7 @@
 ThumbnailSource::ThumbnailSource(const ThumbnailMaker &maker, const ThumbnailCache &cache)
     : m_maker(maker)
     , m_cache(cache)
-{
-}
+{ }
 
 ThumbnailSource::Made ThumbnailSource::make(const QString &path, bool asIcon) const
 {

@@ -32,8 +32,8 @@ ThumbsPresenter::~ThumbsPresenter()
 
 void ThumbsPresenter::selectFolder(bool useLastPath)
 {
-    QString folder = basThumbs::ReadIni(QLatin1String(Section), QLatin1String(LastPathKey),
-                                        basThumbs::DefaultPicturesFolder());
+    QString folder =
+        basThumbs::ReadIni(QLatin1String(Section), QLatin1String(LastPathKey), basThumbs::DefaultPicturesFolder());
     if (!useLastPath)
         folder = m_view->chooseFolder(QString::fromUtf8(FolderPrompt), folder);
     if (!folder.isEmpty())

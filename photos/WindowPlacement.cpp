@@ -26,9 +26,7 @@ QRect parse(const QString &text, const QRect &current)
     const int now[4] = {current.left(), current.top(), current.width(), current.height()};
     int values[4];
     for (int k = 0; k < 4; ++k) {
-        values[k] = parts.at(k).isEmpty()
-                        ? now[k]
-                        : wholeTwips(parts.at(k));
+        values[k] = parts.at(k).isEmpty() ? now[k] : wholeTwips(parts.at(k));
     }
     return QRect(values[0], values[1], values[2], values[3]);
 }

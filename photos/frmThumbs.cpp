@@ -254,8 +254,10 @@ void frmThumbs::restorePlacement()
         window->showNormal();
     const QRect current = window->geometry();
     const QRect twips = WindowPlacement::parse(position, twipsOf(current));
-    window->setGeometry(usablePlacement(Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height()), current));
-    if (WindowPlacement::readMaximized(basThumbs::ReadIni(section, QLatin1String(MaximizedKey), QStringLiteral("False"))))
+    window->setGeometry(
+        usablePlacement(Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height()), current));
+    if (WindowPlacement::readMaximized(
+            basThumbs::ReadIni(section, QLatin1String(MaximizedKey), QStringLiteral("False"))))
         window->showMaximized();
 }
 
@@ -328,7 +330,7 @@ bool frmThumbs::eventFilter(QObject *watched, QEvent *event)
 bool frmThumbs::isPartOfGrid(QObject *object) const
 {
     return object == m_picFrame || object == m_viewport || object == m_picSlide
-        || m_buttons.contains(qobject_cast<QToolButton *>(object));
+           || m_buttons.contains(qobject_cast<QToolButton *>(object));
 }
 
 void frmThumbs::resizeEvent(QResizeEvent *event)

@@ -9,8 +9,7 @@
 CommonDialog::CommonDialog(QWidget *owner)
     : QObject(owner)
     , m_owner(owner)
-{
-}
+{ }
 
 CommonDialog::~CommonDialog() = default;
 
@@ -97,8 +96,7 @@ bool CommonDialog::showPrinter()
     options.setFlag(QAbstractPrintDialog::PrintSelection, m_flags & PrintSelection);
     dialog.setOptions(options);
     // The printer remembers the last range; each showing starts from the flags.
-    dialog.setPrintRange((m_flags & PrintSelection) ? QAbstractPrintDialog::Selection
-                                                    : QAbstractPrintDialog::AllPages);
+    dialog.setPrintRange((m_flags & PrintSelection) ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_selectionChosen = accepted && dialog.printRange() == QAbstractPrintDialog::Selection;
     return accepted;

@@ -43,9 +43,8 @@ QStringList installed()
         // Aliases are listed once, as the family they stand for.
         families.append(plainName(isGenericAlias(family) ? QFontInfo(QFont(family)).family() : family));
     }
-    std::sort(families.begin(), families.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(families.begin(), families.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     families.erase(std::unique(families.begin(), families.end()), families.end());
     return families;
 }

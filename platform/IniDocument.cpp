@@ -69,7 +69,8 @@ IniDocument IniDocument::load(const QString &path)
 IniDocument IniDocument::fromBytes(const QByteArray &bytes)
 {
     const bool utf8 = TextEncoding::isUtf8(bytes);
-    IniDocument doc = parse(utf8 ? TextEncoding::decodeUtf8OrWindows1252(bytes) : TextEncoding::decodeWindows1252(bytes));
+    IniDocument doc =
+        parse(utf8 ? TextEncoding::decodeUtf8OrWindows1252(bytes) : TextEncoding::decodeWindows1252(bytes));
     doc.m_windows1252 = !utf8;
     doc.m_byteOrderMark = utf8 && bytes.startsWith(Utf8ByteOrderMark);
     return doc;

@@ -111,8 +111,8 @@ public:
         options.realloc = wmfReallocate;
         options.free = wmfFree;
         options.function = wmf_gd_function;
-        const unsigned long flags = WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL
-            | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        const unsigned long flags =
+            WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
         if (wmf_api_create(&m_api, flags, &options) != wmf_E_None)
             m_api = nullptr;
         else
@@ -223,9 +223,14 @@ QByteArray MetafileConverter::convert(const QByteArray &metafile, QSize size)
         return {};
     QByteArray drawing;
     switch (kindOf(metafile)) {
-    case Kind::Wmf: drawing = wmfToPng(metafile, size); break;
-    case Kind::Emf: drawing = emfToSvg(metafile); break;
-    case Kind::None: break;
+    case Kind::Wmf:
+        drawing = wmfToPng(metafile, size);
+        break;
+    case Kind::Emf:
+        drawing = emfToSvg(metafile);
+        break;
+    case Kind::None:
+        break;
     }
     return drawing.size() <= MaxOutputBytes ? drawing : QByteArray();
 }

@@ -55,5 +55,4 @@ private:
     QByteArray m_metafile;
     std::unique_ptr<QSvgRenderer> m_svg;
     QImage m_wmf; // a WMF drawn at its own size
-
 };

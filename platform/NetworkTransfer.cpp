@@ -12,8 +12,7 @@
 
 NetworkTransfer::NetworkTransfer(QObject *parent)
     : InternetTransfer(parent)
-{
-}
+{ }
 
 NetworkTransfer::~NetworkTransfer()
 {

@@ -96,6 +96,7 @@ QByteArray PlainTextFile::encode(const QString &text) const
     const auto converter = converterFor(m_encoding);
     if (!converter)
         return TextEncoding::encodeWindows1252(lines);
-    QStringEncoder encoder(*converter, m_byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    QStringEncoder encoder(*converter,
+                           m_byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
     return encoder.encode(lines);
 }

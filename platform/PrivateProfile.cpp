@@ -55,8 +55,8 @@ QString withoutTrailingBlanks(const QString &text)
 
 } // namespace
 
-QString readString(const QString &file, const QString &section, const QString &key,
-                   const QString &defaultValue, int bufferSize)
+QString readString(const QString &file, const QString &section, const QString &key, const QString &defaultValue,
+                   int bufferSize)
 {
     const IniDocument doc = IniDocument::load(file);
     const auto entry = storedEntry(doc, storedSection(doc, section), key);

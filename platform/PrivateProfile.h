@@ -15,8 +15,8 @@ namespace PrivateProfile {
 // The value of key in section, or defaultValue (without trailing blanks)
 // when the file, section or key is absent. At most bufferSize - 1
 // characters come back, as through a buffer with room for the terminator.
-QString readString(const QString &file, const QString &section, const QString &key,
-                   const QString &defaultValue, int bufferSize);
+QString readString(const QString &file, const QString &section, const QString &key, const QString &defaultValue,
+                   int bufferSize);
 
 // A null key deletes the whole section; a null value deletes the key;
 // otherwise the key is added or its value replaced, creating the section and

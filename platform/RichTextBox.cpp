@@ -206,9 +206,8 @@ void RichTextBox::setSelAlignment(int alignment)
 QString RichTextBox::selFontName() const
 {
     const QString family = currentCharFormat().fontFamilies().toStringList().value(0);
-    const TriState same = selectionState([&](const QTextCharFormat &f) {
-        return f.fontFamilies().toStringList().value(0) == family;
-    });
+    const TriState same =
+        selectionState([&](const QTextCharFormat &f) { return f.fontFamilies().toStringList().value(0) == family; });
     return same == TriState::True ? family : QString();
 }
 
@@ -421,7 +420,8 @@ bool RichTextBox::saveFile(const QString &path, int format)
 bool RichTextBox::writeFile(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && DurableSave::commit(file);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && DurableSave::commit(file);
     m_fileError = written ? QString() : file.errorString();
     if (!written)
         file.cancelWriting();

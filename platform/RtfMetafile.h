@@ -18,9 +18,9 @@ struct RtfMetafile
     int mappingMode = 8; // the N of \wmetafileN: 8 is MM_ANISOTROPIC
     int width = 0;       // \picw and \pich
     int height = 0;
-    int goalWidth = 0;   // \picwgoal and \pichgoal, twips
+    int goalWidth = 0; // \picwgoal and \pichgoal, twips
     int goalHeight = 0;
-    int scaleX = 100;    // \picscalex and \picscaley, percent
+    int scaleX = 100; // \picscalex and \picscaley, percent
     int scaleY = 100;
     QByteArray data;
 

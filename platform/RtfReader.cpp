@@ -38,15 +38,15 @@ constexpr int MaxTableColumns = 64;
 constexpr int MaxNumberings = 4096;
 
 enum class Dest : quint8 {
-    Text,       // shown in the body
+    Text, // shown in the body
     FontTable,
     ColorTable,
     Picture,
-    Upr,        // {\upr ansi-group {\*\ud unicode-group}}: only the second shows
-    UprChild,   // a group just opened inside \upr, not yet known
-    Shape,      // a drawing shape's properties: only its picture shows
-    ShapeName,  // the name of one shape property
-    FieldInst,  // a field's instruction, read for the address of links
+    Upr,             // {\upr ansi-group {\*\ud unicode-group}}: only the second shows
+    UprChild,        // a group just opened inside \upr, not yet known
+    Shape,           // a drawing shape's properties: only its picture shows
+    ShapeName,       // the name of one shape property
+    FieldInst,       // a field's instruction, read for the address of links
     FontAlternate,   // {\*\falt} inside a font table entry
     Numbering,       // {\pn}: how old-style numbered paragraphs are labelled
     NumberingBefore, // {\pntxtb}: label text before the number
@@ -55,29 +55,157 @@ enum class Dest : quint8 {
 
 enum class Word : quint8 {
     // document
-    Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCpg,
+    Deff,
+    Uc,
+    U,
+    Bin,
     // destinations
-    FontTable, ColorTable, Pict, ShpPict, FldRslt, Upr, Ud, Skip, ShownGroup, ListLabel, FootnoteMark,
-    ShapeInst, ShapeName, ShapeProperty, ShapeResult, Field, FieldInst,
+    FontTable,
+    ColorTable,
+    Pict,
+    ShpPict,
+    FldRslt,
+    Upr,
+    Ud,
+    Skip,
+    ShownGroup,
+    ListLabel,
+    FootnoteMark,
+    ShapeInst,
+    ShapeName,
+    ShapeProperty,
+    ShapeResult,
+    Field,
+    FieldInst,
     // font and colour tables
-    F, FCharset, Cpg, Red, Green, Blue,
+    F,
+    FCharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
     // characters
-    Plain, Fs, B, I, Ul, UlNone, Strike, Caps, SmallCaps, Cf, Cb, Highlight, V, Super, Sub, NoSuperSub,
+    Plain,
+    Fs,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Caps,
+    SmallCaps,
+    Cf,
+    Cb,
+    Highlight,
+    V,
+    Super,
+    Sub,
+    NoSuperSub,
     // paragraphs
-    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tx, Tqr, Tqc, Tqdec,
-    Par, SoftBreak, Line, Tab, Cell, Char,
+    Pard,
+    Ql,
+    Qr,
+    Qc,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Sl,
+    SlMult,
+    Tx,
+    Tqr,
+    Tqc,
+    Tqdec,
+    Par,
+    SoftBreak,
+    Line,
+    Tab,
+    Cell,
+    Char,
     // tables
-    Trowd, Cellx, TrLeft, TrGaph, TrQl, TrQc, TrQr, TrHdr, ClBrdrT, ClBrdrL, ClBrdrB, ClBrdrR, OtherBorder,
-    BrdrW, BrdrCf, BrdrNone, BrdrSingle, BrdrDouble, BrdrDotted, BrdrDashed, ClCbPat, ClCfPat, ClShdng,
-    ClVertAlT, ClVertAlC, ClVertAlB, ClMgf, ClMrg, ClVmgf, ClVmrg, InTbl, Itap, Row, NestRow, NestCell,
-    NestTableProps, ClPadL, ClPadR, TrPaddL, TrPaddR,
+    Trowd,
+    Cellx,
+    TrLeft,
+    TrGaph,
+    TrQl,
+    TrQc,
+    TrQr,
+    TrHdr,
+    ClBrdrT,
+    ClBrdrL,
+    ClBrdrB,
+    ClBrdrR,
+    OtherBorder,
+    BrdrW,
+    BrdrCf,
+    BrdrNone,
+    BrdrSingle,
+    BrdrDouble,
+    BrdrDotted,
+    BrdrDashed,
+    ClCbPat,
+    ClCfPat,
+    ClShdng,
+    ClVertAlT,
+    ClVertAlC,
+    ClVertAlB,
+    ClMgf,
+    ClMrg,
+    ClVmgf,
+    ClVmrg,
+    InTbl,
+    Itap,
+    Row,
+    NestRow,
+    NestCell,
+    NestTableProps,
+    ClPadL,
+    ClPadR,
+    TrPaddL,
+    TrPaddR,
     // old-style paragraph numbering
-    Pn, PnTextBefore, PnTextAfter, PnBullet, PnBody, PnContinue, PnLevel, PnDec, PnUcLtr, PnLcLtr, PnUcRm,
-    PnLcRm, PnStart, PnF,
+    Pn,
+    PnTextBefore,
+    PnTextAfter,
+    PnBullet,
+    PnBody,
+    PnContinue,
+    PnLevel,
+    PnDec,
+    PnUcLtr,
+    PnLcLtr,
+    PnUcRm,
+    PnLcRm,
+    PnStart,
+    PnF,
     // font families
-    FRoman, FSwiss, FModern, FScript, FDecor, FNil, FAlt,
+    FRoman,
+    FSwiss,
+    FModern,
+    FScript,
+    FDecor,
+    FNil,
+    FAlt,
     // pictures
-    PngBlip, JpegBlip, DiBitmap, WMetafile, EmfBlip, OtherPicture, PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+    PngBlip,
+    JpegBlip,
+    DiBitmap,
+    WMetafile,
+    EmfBlip,
+    OtherPicture,
+    PicW,
+    PicH,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
 };
 
 struct Keyword
@@ -91,77 +219,210 @@ const QHash<QByteArray, Keyword> &keywords()
     static const QHash<QByteArray, Keyword> table = [] {
         QHash<QByteArray, Keyword> t;
         const std::pair<const char *, Word> words[] = {
-            {"ansi", Word::Ansi}, {"mac", Word::Mac}, {"pc", Word::Pc}, {"pca", Word::Pca},
-            {"ansicpg", Word::AnsiCpg}, {"deff", Word::Deff}, {"uc", Word::Uc}, {"u", Word::U},
+            {"ansi", Word::Ansi},
+            {"mac", Word::Mac},
+            {"pc", Word::Pc},
+            {"pca", Word::Pca},
+            {"ansicpg", Word::AnsiCpg},
+            {"deff", Word::Deff},
+            {"uc", Word::Uc},
+            {"u", Word::U},
             {"bin", Word::Bin},
-            {"fonttbl", Word::FontTable}, {"colortbl", Word::ColorTable}, {"pict", Word::Pict},
-            {"shppict", Word::ShpPict}, {"fldrslt", Word::FldRslt}, {"upr", Word::Upr}, {"ud", Word::Ud},
-            {"fldinst", Word::FieldInst}, {"listtext", Word::ListLabel}, {"pntext", Word::ListLabel}, {"field", Word::Field},
+            {"fonttbl", Word::FontTable},
+            {"colortbl", Word::ColorTable},
+            {"pict", Word::Pict},
+            {"shppict", Word::ShpPict},
+            {"fldrslt", Word::FldRslt},
+            {"upr", Word::Upr},
+            {"ud", Word::Ud},
+            {"fldinst", Word::FieldInst},
+            {"listtext", Word::ListLabel},
+            {"pntext", Word::ListLabel},
+            {"field", Word::Field},
             {"chftn", Word::FootnoteMark},
-            {"result", Word::ShownGroup}, {"shprslt", Word::ShapeResult}, {"shpinst", Word::ShapeInst},
-            {"sn", Word::ShapeName}, {"sp", Word::ShapeProperty}, {"sv", Word::ShapeProperty},
-            {"f", Word::F}, {"fcharset", Word::FCharset}, {"cpg", Word::Cpg},
-            {"red", Word::Red}, {"green", Word::Green}, {"blue", Word::Blue},
-            {"plain", Word::Plain}, {"fs", Word::Fs}, {"b", Word::B}, {"i", Word::I},
-            {"ul", Word::Ul}, {"uld", Word::Ul}, {"uldb", Word::Ul}, {"ulw", Word::Ul}, {"ulwave", Word::Ul},
-            {"uldash", Word::Ul}, {"uldashd", Word::Ul}, {"uldashdd", Word::Ul}, {"ulhwave", Word::Ul},
-            {"ulldash", Word::Ul}, {"ulth", Word::Ul}, {"ulthd", Word::Ul}, {"ulthdash", Word::Ul},
-            {"ululdbwave", Word::Ul}, {"ulnone", Word::UlNone},
-            {"strike", Word::Strike}, {"striked", Word::Strike}, {"caps", Word::Caps}, {"scaps", Word::SmallCaps},
-            {"cf", Word::Cf}, {"cb", Word::Cb}, {"chcbpat", Word::Cb}, {"highlight", Word::Highlight},
-            {"v", Word::V}, {"webhidden", Word::V},
-            {"super", Word::Super}, {"sub", Word::Sub}, {"nosupersub", Word::NoSuperSub},
-            {"pard", Word::Pard}, {"ql", Word::Ql}, {"qr", Word::Qr}, {"qc", Word::Qc}, {"qj", Word::Qj},
-            {"qd", Word::Qj}, {"li", Word::Li}, {"ri", Word::Ri}, {"fi", Word::Fi}, {"sb", Word::Sb},
-            {"sa", Word::Sa}, {"sl", Word::Sl}, {"slmult", Word::SlMult}, {"tx", Word::Tx}, {"tb", Word::Tx}, {"tqr", Word::Tqr}, {"tqc", Word::Tqc},
+            {"result", Word::ShownGroup},
+            {"shprslt", Word::ShapeResult},
+            {"shpinst", Word::ShapeInst},
+            {"sn", Word::ShapeName},
+            {"sp", Word::ShapeProperty},
+            {"sv", Word::ShapeProperty},
+            {"f", Word::F},
+            {"fcharset", Word::FCharset},
+            {"cpg", Word::Cpg},
+            {"red", Word::Red},
+            {"green", Word::Green},
+            {"blue", Word::Blue},
+            {"plain", Word::Plain},
+            {"fs", Word::Fs},
+            {"b", Word::B},
+            {"i", Word::I},
+            {"ul", Word::Ul},
+            {"uld", Word::Ul},
+            {"uldb", Word::Ul},
+            {"ulw", Word::Ul},
+            {"ulwave", Word::Ul},
+            {"uldash", Word::Ul},
+            {"uldashd", Word::Ul},
+            {"uldashdd", Word::Ul},
+            {"ulhwave", Word::Ul},
+            {"ulldash", Word::Ul},
+            {"ulth", Word::Ul},
+            {"ulthd", Word::Ul},
+            {"ulthdash", Word::Ul},
+            {"ululdbwave", Word::Ul},
+            {"ulnone", Word::UlNone},
+            {"strike", Word::Strike},
+            {"striked", Word::Strike},
+            {"caps", Word::Caps},
+            {"scaps", Word::SmallCaps},
+            {"cf", Word::Cf},
+            {"cb", Word::Cb},
+            {"chcbpat", Word::Cb},
+            {"highlight", Word::Highlight},
+            {"v", Word::V},
+            {"webhidden", Word::V},
+            {"super", Word::Super},
+            {"sub", Word::Sub},
+            {"nosupersub", Word::NoSuperSub},
+            {"pard", Word::Pard},
+            {"ql", Word::Ql},
+            {"qr", Word::Qr},
+            {"qc", Word::Qc},
+            {"qj", Word::Qj},
+            {"qd", Word::Qj},
+            {"li", Word::Li},
+            {"ri", Word::Ri},
+            {"fi", Word::Fi},
+            {"sb", Word::Sb},
+            {"sa", Word::Sa},
+            {"sl", Word::Sl},
+            {"slmult", Word::SlMult},
+            {"tx", Word::Tx},
+            {"tb", Word::Tx},
+            {"tqr", Word::Tqr},
+            {"tqc", Word::Tqc},
             {"tqdec", Word::Tqdec},
-            {"par", Word::Par}, {"sect", Word::SoftBreak}, {"page", Word::SoftBreak},
-            {"column", Word::SoftBreak}, {"line", Word::Line}, {"tab", Word::Tab},
-            {"cell", Word::Cell}, {"nestcell", Word::NestCell}, {"row", Word::Row}, {"nestrow", Word::NestRow},
-            {"nesttableprops", Word::NestTableProps}, {"trowd", Word::Trowd}, {"cellx", Word::Cellx},
-            {"trleft", Word::TrLeft}, {"trgaph", Word::TrGaph}, {"trql", Word::TrQl}, {"trqc", Word::TrQc},
-            {"trqr", Word::TrQr}, {"trhdr", Word::TrHdr}, {"clbrdrt", Word::ClBrdrT}, {"clbrdrl", Word::ClBrdrL},
-            {"clbrdrb", Word::ClBrdrB}, {"clbrdrr", Word::ClBrdrR}, {"brdrt", Word::OtherBorder},
-            {"brdrl", Word::OtherBorder}, {"brdrb", Word::OtherBorder}, {"brdrr", Word::OtherBorder},
-            {"box", Word::OtherBorder}, {"brdrbtw", Word::OtherBorder}, {"brdrbar", Word::OtherBorder},
-            {"trbrdrt", Word::OtherBorder}, {"trbrdrl", Word::OtherBorder}, {"trbrdrb", Word::OtherBorder},
-            {"trbrdrr", Word::OtherBorder}, {"trbrdrh", Word::OtherBorder}, {"trbrdrv", Word::OtherBorder},
-            {"chbrdr", Word::OtherBorder}, {"pgbrdrt", Word::OtherBorder}, {"pgbrdrl", Word::OtherBorder},
-            {"pgbrdrb", Word::OtherBorder}, {"pgbrdrr", Word::OtherBorder},
-            {"brdrw", Word::BrdrW}, {"brdrcf", Word::BrdrCf}, {"brdrnone", Word::BrdrNone}, {"brdrnil", Word::BrdrNone},
-            {"brdrtbl", Word::BrdrNone}, {"brdrs", Word::BrdrSingle}, {"brdrth", Word::BrdrSingle},
-            {"brdrsh", Word::BrdrSingle}, {"brdrhair", Word::BrdrSingle}, {"brdrinset", Word::BrdrSingle},
-            {"brdroutset", Word::BrdrSingle}, {"brdrframe", Word::BrdrSingle}, {"brdrdb", Word::BrdrDouble},
-            {"brdrtriple", Word::BrdrDouble}, {"brdrdot", Word::BrdrDotted}, {"brdrdash", Word::BrdrDashed},
-            {"brdrdashsm", Word::BrdrDashed}, {"brdrdashd", Word::BrdrDashed}, {"brdrdashdd", Word::BrdrDashed},
-            {"clcbpat", Word::ClCbPat}, {"clcfpat", Word::ClCfPat}, {"clshdng", Word::ClShdng},
-            {"clvertalt", Word::ClVertAlT}, {"clvertalc", Word::ClVertAlC}, {"clvertalb", Word::ClVertAlB},
-            {"clmgf", Word::ClMgf}, {"clmrg", Word::ClMrg}, {"clvmgf", Word::ClVmgf}, {"clvmrg", Word::ClVmrg},
-            {"intbl", Word::InTbl}, {"itap", Word::Itap}, {"clpadl", Word::ClPadL}, {"clpadr", Word::ClPadR},
-            {"trpaddl", Word::TrPaddL}, {"trpaddr", Word::TrPaddR},
-            {"pn", Word::Pn}, {"pntxtb", Word::PnTextBefore}, {"pntxta", Word::PnTextAfter},
-            {"pnlvlblt", Word::PnBullet}, {"pnlvlbody", Word::PnBody}, {"pnlvlcont", Word::PnContinue},
-            {"pnlvl", Word::PnLevel}, {"pndec", Word::PnDec}, {"pnucltr", Word::PnUcLtr},
-            {"pnlcltr", Word::PnLcLtr}, {"pnucrm", Word::PnUcRm}, {"pnlcrm", Word::PnLcRm},
-            {"pnstart", Word::PnStart}, {"pnf", Word::PnF},
-            {"froman", Word::FRoman}, {"fswiss", Word::FSwiss}, {"fmodern", Word::FModern},
-            {"fscript", Word::FScript}, {"fdecor", Word::FDecor}, {"fnil", Word::FNil}, {"ftech", Word::FNil},
-            {"fbidi", Word::FNil}, {"falt", Word::FAlt},
-            {"pngblip", Word::PngBlip}, {"jpegblip", Word::JpegBlip}, {"dibitmap", Word::DiBitmap},
-            {"wbitmap", Word::OtherPicture}, {"wmetafile", Word::WMetafile},
-            {"emfblip", Word::EmfBlip}, {"macpict", Word::OtherPicture},
+            {"par", Word::Par},
+            {"sect", Word::SoftBreak},
+            {"page", Word::SoftBreak},
+            {"column", Word::SoftBreak},
+            {"line", Word::Line},
+            {"tab", Word::Tab},
+            {"cell", Word::Cell},
+            {"nestcell", Word::NestCell},
+            {"row", Word::Row},
+            {"nestrow", Word::NestRow},
+            {"nesttableprops", Word::NestTableProps},
+            {"trowd", Word::Trowd},
+            {"cellx", Word::Cellx},
+            {"trleft", Word::TrLeft},
+            {"trgaph", Word::TrGaph},
+            {"trql", Word::TrQl},
+            {"trqc", Word::TrQc},
+            {"trqr", Word::TrQr},
+            {"trhdr", Word::TrHdr},
+            {"clbrdrt", Word::ClBrdrT},
+            {"clbrdrl", Word::ClBrdrL},
+            {"clbrdrb", Word::ClBrdrB},
+            {"clbrdrr", Word::ClBrdrR},
+            {"brdrt", Word::OtherBorder},
+            {"brdrl", Word::OtherBorder},
+            {"brdrb", Word::OtherBorder},
+            {"brdrr", Word::OtherBorder},
+            {"box", Word::OtherBorder},
+            {"brdrbtw", Word::OtherBorder},
+            {"brdrbar", Word::OtherBorder},
+            {"trbrdrt", Word::OtherBorder},
+            {"trbrdrl", Word::OtherBorder},
+            {"trbrdrb", Word::OtherBorder},
+            {"trbrdrr", Word::OtherBorder},
+            {"trbrdrh", Word::OtherBorder},
+            {"trbrdrv", Word::OtherBorder},
+            {"chbrdr", Word::OtherBorder},
+            {"pgbrdrt", Word::OtherBorder},
+            {"pgbrdrl", Word::OtherBorder},
+            {"pgbrdrb", Word::OtherBorder},
+            {"pgbrdrr", Word::OtherBorder},
+            {"brdrw", Word::BrdrW},
+            {"brdrcf", Word::BrdrCf},
+            {"brdrnone", Word::BrdrNone},
+            {"brdrnil", Word::BrdrNone},
+            {"brdrtbl", Word::BrdrNone},
+            {"brdrs", Word::BrdrSingle},
+            {"brdrth", Word::BrdrSingle},
+            {"brdrsh", Word::BrdrSingle},
+            {"brdrhair", Word::BrdrSingle},
+            {"brdrinset", Word::BrdrSingle},
+            {"brdroutset", Word::BrdrSingle},
+            {"brdrframe", Word::BrdrSingle},
+            {"brdrdb", Word::BrdrDouble},
+            {"brdrtriple", Word::BrdrDouble},
+            {"brdrdot", Word::BrdrDotted},
+            {"brdrdash", Word::BrdrDashed},
+            {"brdrdashsm", Word::BrdrDashed},
+            {"brdrdashd", Word::BrdrDashed},
+            {"brdrdashdd", Word::BrdrDashed},
+            {"clcbpat", Word::ClCbPat},
+            {"clcfpat", Word::ClCfPat},
+            {"clshdng", Word::ClShdng},
+            {"clvertalt", Word::ClVertAlT},
+            {"clvertalc", Word::ClVertAlC},
+            {"clvertalb", Word::ClVertAlB},
+            {"clmgf", Word::ClMgf},
+            {"clmrg", Word::ClMrg},
+            {"clvmgf", Word::ClVmgf},
+            {"clvmrg", Word::ClVmrg},
+            {"intbl", Word::InTbl},
+            {"itap", Word::Itap},
+            {"clpadl", Word::ClPadL},
+            {"clpadr", Word::ClPadR},
+            {"trpaddl", Word::TrPaddL},
+            {"trpaddr", Word::TrPaddR},
+            {"pn", Word::Pn},
+            {"pntxtb", Word::PnTextBefore},
+            {"pntxta", Word::PnTextAfter},
+            {"pnlvlblt", Word::PnBullet},
+            {"pnlvlbody", Word::PnBody},
+            {"pnlvlcont", Word::PnContinue},
+            {"pnlvl", Word::PnLevel},
+            {"pndec", Word::PnDec},
+            {"pnucltr", Word::PnUcLtr},
+            {"pnlcltr", Word::PnLcLtr},
+            {"pnucrm", Word::PnUcRm},
+            {"pnlcrm", Word::PnLcRm},
+            {"pnstart", Word::PnStart},
+            {"pnf", Word::PnF},
+            {"froman", Word::FRoman},
+            {"fswiss", Word::FSwiss},
+            {"fmodern", Word::FModern},
+            {"fscript", Word::FScript},
+            {"fdecor", Word::FDecor},
+            {"fnil", Word::FNil},
+            {"ftech", Word::FNil},
+            {"fbidi", Word::FNil},
+            {"falt", Word::FAlt},
+            {"pngblip", Word::PngBlip},
+            {"jpegblip", Word::JpegBlip},
+            {"dibitmap", Word::DiBitmap},
+            {"wbitmap", Word::OtherPicture},
+            {"wmetafile", Word::WMetafile},
+            {"emfblip", Word::EmfBlip},
+            {"macpict", Word::OtherPicture},
             {"pmmetafile", Word::OtherPicture},
-            {"picw", Word::PicW}, {"pich", Word::PicH}, {"picwgoal", Word::PicWGoal},
-            {"pichgoal", Word::PicHGoal}, {"picscalex", Word::PicScaleX}, {"picscaley", Word::PicScaleY},
+            {"picw", Word::PicW},
+            {"pich", Word::PicH},
+            {"picwgoal", Word::PicWGoal},
+            {"pichgoal", Word::PicHGoal},
+            {"picscalex", Word::PicScaleX},
+            {"picscaley", Word::PicScaleY},
         };
         for (const auto &[name, word] : words)
             t.insert(QByteArray(name), Keyword{word});
 
         const std::pair<const char *, char16_t> characters[] = {
-            {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
-            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-            {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
-            {"ltrmark", 0x200E}, {"rtlmark", 0x200F},
+            {"emdash", 0x2014},    {"endash", 0x2013},    {"bullet", 0x2022},  {"lquote", 0x2018},  {"rquote", 0x2019},
+            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},
+            {"zwj", 0x200D},       {"zwnj", 0x200C},      {"ltrmark", 0x200E}, {"rtlmark", 0x200F},
         };
         for (const auto &[name, character] : characters)
             t.insert(QByteArray(name), Keyword{Word::Char, character});
@@ -169,28 +430,160 @@ const QHash<QByteArray, Keyword> &keywords()
         // Destinations that never show in the body, skipped by name whether
         // or not the file marks them with \*.
         const char *skipped[] = {
-            "annotation", "atnauthor", "atndate", "atnicn", "atnid", "atnparent", "atnref", "atntime",
-            "atrfend", "atrfstart", "author", "background", "bkmkend", "bkmkstart", "blipuid", "buptim",
-            "category", "colorschememapping", "comment", "company", "creatim", "datafield", "datastore",
-            "defchp", "defpap", "do", "doccomm", "docvar", "dptxbxtext", "fchars", "ffdeftext",
-            "ffentrymcr", "ffexitmcr", "ffformat", "ffhelptext", "ffl", "ffname", "ffstattext", "file",
-            "filetbl", "fldtype", "fname", "fontemb", "fontfile", "footer", "footerf",
-            "footerl", "footerr", "footnote", "formfield", "ftncn", "ftnsep", "ftnsepc", "aftncn",
-            "aftnsep", "aftnsepc", "generator", "gridtbl", "header", "headerf", "headerl", "headerr",
-            "hlfr", "hlinkbase", "hlloc", "hlsrc", "hsv", "info", "keycode", "keywords",
-            "latentstyles", "lchars", "levelnumbers", "leveltext", "lfolevel", "linkval", "list",
-            "listlevel", "listname", "listoverride", "listoverridetable", "listpicture",
-            "liststylename", "listtable", "lsdlockedexcept", "mailmerge", "manager", "mmathPr",
-            "nextfile", "nonesttables", "nonshppict", "objalias", "objclass",
-            "objdata", "objname", "objsect", "objtime", "oldcprops", "oldpprops", "oldsprops",
-            "oldtprops", "oleclsid", "operator", "panose", "password", "passwordhash", "pgdsc",
-            "pgdsctbl", "pgptbl", "picprop", "pnseclvl", "printim",
-            "private", "propname", "protend", "protstart", "protusertbl", "pxe", "revtbl", "revtim",
-            "rsidtbl", "rxe", "shptxt", "stylesheet", "subject", "tc",
-            "template", "themedata", "title", "txe", "userprops", "wgrffmtfilter", "windowcaption",
-            "writereservation", "writereservhash", "xe", "xform", "xmlattrname", "xmlattrvalue",
-            "xmlclose", "xmlname", "xmlnstbl", "xmlopen", "htmltag", "mhtmltag", "factoidname",
-            "ebcstart", "ebcend", "hl", "g", "tsrowd", "fldinstresult", "docinfo", "listoverrides",
+            "annotation",
+            "atnauthor",
+            "atndate",
+            "atnicn",
+            "atnid",
+            "atnparent",
+            "atnref",
+            "atntime",
+            "atrfend",
+            "atrfstart",
+            "author",
+            "background",
+            "bkmkend",
+            "bkmkstart",
+            "blipuid",
+            "buptim",
+            "category",
+            "colorschememapping",
+            "comment",
+            "company",
+            "creatim",
+            "datafield",
+            "datastore",
+            "defchp",
+            "defpap",
+            "do",
+            "doccomm",
+            "docvar",
+            "dptxbxtext",
+            "fchars",
+            "ffdeftext",
+            "ffentrymcr",
+            "ffexitmcr",
+            "ffformat",
+            "ffhelptext",
+            "ffl",
+            "ffname",
+            "ffstattext",
+            "file",
+            "filetbl",
+            "fldtype",
+            "fname",
+            "fontemb",
+            "fontfile",
+            "footer",
+            "footerf",
+            "footerl",
+            "footerr",
+            "footnote",
+            "formfield",
+            "ftncn",
+            "ftnsep",
+            "ftnsepc",
+            "aftncn",
+            "aftnsep",
+            "aftnsepc",
+            "generator",
+            "gridtbl",
+            "header",
+            "headerf",
+            "headerl",
+            "headerr",
+            "hlfr",
+            "hlinkbase",
+            "hlloc",
+            "hlsrc",
+            "hsv",
+            "info",
+            "keycode",
+            "keywords",
+            "latentstyles",
+            "lchars",
+            "levelnumbers",
+            "leveltext",
+            "lfolevel",
+            "linkval",
+            "list",
+            "listlevel",
+            "listname",
+            "listoverride",
+            "listoverridetable",
+            "listpicture",
+            "liststylename",
+            "listtable",
+            "lsdlockedexcept",
+            "mailmerge",
+            "manager",
+            "mmathPr",
+            "nextfile",
+            "nonesttables",
+            "nonshppict",
+            "objalias",
+            "objclass",
+            "objdata",
+            "objname",
+            "objsect",
+            "objtime",
+            "oldcprops",
+            "oldpprops",
+            "oldsprops",
+            "oldtprops",
+            "oleclsid",
+            "operator",
+            "panose",
+            "password",
+            "passwordhash",
+            "pgdsc",
+            "pgdsctbl",
+            "pgptbl",
+            "picprop",
+            "pnseclvl",
+            "printim",
+            "private",
+            "propname",
+            "protend",
+            "protstart",
+            "protusertbl",
+            "pxe",
+            "revtbl",
+            "revtim",
+            "rsidtbl",
+            "rxe",
+            "shptxt",
+            "stylesheet",
+            "subject",
+            "tc",
+            "template",
+            "themedata",
+            "title",
+            "txe",
+            "userprops",
+            "wgrffmtfilter",
+            "windowcaption",
+            "writereservation",
+            "writereservhash",
+            "xe",
+            "xform",
+            "xmlattrname",
+            "xmlattrvalue",
+            "xmlclose",
+            "xmlname",
+            "xmlnstbl",
+            "xmlopen",
+            "htmltag",
+            "mhtmltag",
+            "factoidname",
+            "ebcstart",
+            "ebcend",
+            "hl",
+            "g",
+            "tsrowd",
+            "fldinstresult",
+            "docinfo",
+            "listoverrides",
         };
         for (const char *name : skipped)
             t.insert(QByteArray(name), Keyword{Word::Skip});
@@ -216,11 +609,9 @@ struct CharState
 
     bool operator==(const CharState &o) const
     {
-        return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground
-            && background == o.background && vertical == o.vertical && bold == o.bold
-            && italic == o.italic && underline == o.underline && strike == o.strike && capitals == o.capitals
-            && hidden == o.hidden
-            && link == o.link;
+        return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground && background == o.background
+               && vertical == o.vertical && bold == o.bold && italic == o.italic && underline == o.underline
+               && strike == o.strike && capitals == o.capitals && hidden == o.hidden && link == o.link;
     }
     bool operator!=(const CharState &o) const { return !(*this == o); }
 };
@@ -277,7 +668,7 @@ enum class Merge : quint8 { None, First, Next };
 
 struct CellDefinition
 {
-    int right = 0; // \cellx, in twips from the row's left edge
+    int right = 0;                   // \cellx, in twips from the row's left edge
     std::array<Border, 4> borders{}; // top, left, bottom, right
     int background = 0;
     int pattern = 0;
@@ -294,7 +685,7 @@ struct RowDefinition
 {
     std::vector<CellDefinition> cells;
     CellDefinition next; // the cell whose \cellx has not come yet
-    int border = -1; // the side of next that \brdr words describe, -1 for none
+    int border = -1;     // the side of next that \brdr words describe, -1 for none
     int left = 0;
     int gap = 108;
     int leftPadding = -1; // in twips, -1 for the gap
@@ -308,7 +699,7 @@ struct OpenTable
 {
     QTextTable *table = nullptr;
     int level = 1;
-    std::vector<int> edges; // right edges of the columns in twips, when rows were defined
+    std::vector<int> edges;      // right edges of the columns in twips, when rows were defined
     std::vector<int> cellStarts; // column of each cell of the current row, then its end
     int usedRows = 0;
     int row = -1;
@@ -628,8 +1019,8 @@ private:
     Numbering m_numbering;
     QByteArray m_numberingBytes;
     bool m_paragraphLabelled = false; // a \pntext or \listtext gave the label
-    bool m_paragraphEnded = false; // no text since the last paragraph or cell ended
-    int m_previousNumberLevel = -1; // level of the previous paragraph's number, -1 for none
+    bool m_paragraphEnded = false;    // no text since the last paragraph or cell ended
+    int m_previousNumberLevel = -1;   // level of the previous paragraph's number, -1 for none
     std::array<int, 10> m_numberCounters{};
 };
 
@@ -673,8 +1064,8 @@ void Parser::run()
             break;
         default: {
             const char *run = m_pos - 1;
-            while (m_pos < m_end && *m_pos != '{' && *m_pos != '}' && *m_pos != '\\' && *m_pos != '\r'
-                   && *m_pos != '\n' && *m_pos != '\0')
+            while (m_pos < m_end && *m_pos != '{' && *m_pos != '}' && *m_pos != '\\' && *m_pos != '\r' && *m_pos != '\n'
+                   && *m_pos != '\0')
                 ++m_pos;
             if (m_groups.size() > 1) // not before the document's group opens
                 addText(run, m_pos);
@@ -818,9 +1209,8 @@ void Parser::controlWord()
     const bool star = m_starPending;
     m_starPending = false;
     const auto &table = keywords();
-    const auto found = wordLength <= MaxKeywordLength
-        ? table.constFind(QByteArray::fromRawData(word, wordLength))
-        : table.constEnd();
+    const auto found =
+        wordLength <= MaxKeywordLength ? table.constFind(QByteArray::fromRawData(word, wordLength)) : table.constEnd();
 
     if (state().dest == Dest::UprChild) {
         if (found != table.constEnd() && found->word == Word::Ud) {
@@ -841,8 +1231,7 @@ void Parser::controlWord()
     }
     // A destination word loose in the document's own group would swallow
     // the whole document: ignore it there.
-    if (m_groups.size() <= 2 && m_overflowDepth == 0
-        && (destinationKeyword(found->word) || found->word == Word::Skip))
+    if (m_groups.size() <= 2 && m_overflowDepth == 0 && (destinationKeyword(found->word) || found->word == Word::Skip))
         return;
     keyword(*found, hasParam, int(value));
 }
@@ -942,13 +1331,27 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     if (tableKeyword(kw, hasParam, param) || numberingKeyword(kw, hasParam, param))
         return;
     switch (kw.word) {
-    case Word::Ansi: m_ansiCodePage = RtfCodePage::Ansi; break;
-    case Word::Mac: m_ansiCodePage = RtfCodePage::MacRoman; break;
-    case Word::Pc: m_ansiCodePage = 437; break;
-    case Word::Pca: m_ansiCodePage = 850; break;
-    case Word::AnsiCpg: m_ansiCodePage = param > 0 ? param : RtfCodePage::Ansi; break;
-    case Word::Deff: m_defaultFont = param; break;
-    case Word::Uc: g.uc = qBound(0, param, 8); break;
+    case Word::Ansi:
+        m_ansiCodePage = RtfCodePage::Ansi;
+        break;
+    case Word::Mac:
+        m_ansiCodePage = RtfCodePage::MacRoman;
+        break;
+    case Word::Pc:
+        m_ansiCodePage = 437;
+        break;
+    case Word::Pca:
+        m_ansiCodePage = 850;
+        break;
+    case Word::AnsiCpg:
+        m_ansiCodePage = param > 0 ? param : RtfCodePage::Ansi;
+        break;
+    case Word::Deff:
+        m_defaultFont = param;
+        break;
+    case Word::Uc:
+        g.uc = qBound(0, param, 8);
+        break;
     case Word::U:
         if (hasParam) {
             if (param >= -32768 && param <= 65535)
@@ -963,7 +1366,10 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
         m_pos += length;
         break;
     }
-    case Word::FontTable: g.dest = Dest::FontTable; m_fontNumber = -1; break;
+    case Word::FontTable:
+        g.dest = Dest::FontTable;
+        m_fontNumber = -1;
+        break;
     case Word::ColorTable:
         g.dest = Dest::ColorTable;
         m_colors.clear();
@@ -1038,8 +1444,13 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
             addText(mark.constBegin(), mark.constEnd());
         }
         break;
-    case Word::Upr: g.uprOuter = g.dest; g.dest = Dest::Upr; break;
-    case Word::Skip: skipGroup(); break;
+    case Word::Upr:
+        g.uprOuter = g.dest;
+        g.dest = Dest::Upr;
+        break;
+    case Word::Skip:
+        skipGroup();
+        break;
     case Word::F:
         if (g.dest == Dest::FontTable) {
             commitFont();
@@ -1056,12 +1467,24 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
         if (g.dest == Dest::FontTable && m_fontNumber >= 0 && param > 0)
             m_fonts[m_fontNumber].codePage = param;
         break;
-    case Word::FRoman: setFontHint(QFont::Serif); break;
-    case Word::FSwiss: setFontHint(QFont::SansSerif); break;
-    case Word::FModern: setFontHint(QFont::TypeWriter); break;
-    case Word::FScript: setFontHint(QFont::Cursive); break;
-    case Word::FDecor: setFontHint(QFont::Decorative); break;
-    case Word::FNil: setFontHint(QFont::AnyStyle); break;
+    case Word::FRoman:
+        setFontHint(QFont::Serif);
+        break;
+    case Word::FSwiss:
+        setFontHint(QFont::SansSerif);
+        break;
+    case Word::FModern:
+        setFontHint(QFont::TypeWriter);
+        break;
+    case Word::FScript:
+        setFontHint(QFont::Cursive);
+        break;
+    case Word::FDecor:
+        setFontHint(QFont::Decorative);
+        break;
+    case Word::FNil:
+        setFontHint(QFont::AnyStyle);
+        break;
     case Word::FAlt:
         if (g.dest == Dest::FontTable && m_fontNumber >= 0) {
             g.dest = Dest::FontAlternate;
@@ -1070,40 +1493,107 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
             skipGroup();
         }
         break;
-    case Word::Red: m_red = qBound(0, param, 255); break;
-    case Word::Green: m_green = qBound(0, param, 255); break;
-    case Word::Blue: m_blue = qBound(0, param, 255); break;
-    case Word::Plain: chr = CharState(); chr.font = m_defaultFont; break;
-    case Word::Fs: chr.halfPoints = param > 0 ? qMin(param, 3276) : DefaultHalfPoints; break;
-    case Word::B: chr.bold = on; break;
-    case Word::I: chr.italic = on; break;
-    case Word::Ul: chr.underline = on; break;
-    case Word::UlNone: chr.underline = false; break;
-    case Word::Strike: chr.strike = on; break;
-    case Word::Caps: chr.capitals = on ? 1 : 0; break;
-    case Word::SmallCaps: chr.capitals = on ? 2 : 0; break;
-    case Word::Cf: chr.foreground = param; break;
+    case Word::Red:
+        m_red = qBound(0, param, 255);
+        break;
+    case Word::Green:
+        m_green = qBound(0, param, 255);
+        break;
+    case Word::Blue:
+        m_blue = qBound(0, param, 255);
+        break;
+    case Word::Plain:
+        chr = CharState();
+        chr.font = m_defaultFont;
+        break;
+    case Word::Fs:
+        chr.halfPoints = param > 0 ? qMin(param, 3276) : DefaultHalfPoints;
+        break;
+    case Word::B:
+        chr.bold = on;
+        break;
+    case Word::I:
+        chr.italic = on;
+        break;
+    case Word::Ul:
+        chr.underline = on;
+        break;
+    case Word::UlNone:
+        chr.underline = false;
+        break;
+    case Word::Strike:
+        chr.strike = on;
+        break;
+    case Word::Caps:
+        chr.capitals = on ? 1 : 0;
+        break;
+    case Word::SmallCaps:
+        chr.capitals = on ? 2 : 0;
+        break;
+    case Word::Cf:
+        chr.foreground = param;
+        break;
     case Word::Cb:
-    case Word::Highlight: chr.background = param; break;
-    case Word::V: chr.hidden = on; break;
-    case Word::Super: chr.vertical = on ? 1 : 0; break;
-    case Word::Sub: chr.vertical = on ? -1 : 0; break;
-    case Word::NoSuperSub: chr.vertical = 0; break;
-    case Word::Pard: para = ParaState(); break;
-    case Word::Ql: para.alignment = 0; break;
-    case Word::Qr: para.alignment = 1; break;
-    case Word::Qc: para.alignment = 2; break;
-    case Word::Qj: para.alignment = 3; break;
-    case Word::Li: para.leftIndent = twips(param); break;
-    case Word::Ri: para.rightIndent = twips(param); break;
-    case Word::Fi: para.firstIndent = twips(param); break;
-    case Word::Sb: para.spaceBefore = twips(param); break;
-    case Word::Sa: para.spaceAfter = twips(param); break;
-    case Word::Sl: para.lineSpacing = twips(param); break;
-    case Word::SlMult: para.lineMultiple = on; break;
-    case Word::Tqr: para.nextTabKind = QTextOption::RightTab; break;
-    case Word::Tqc: para.nextTabKind = QTextOption::CenterTab; break;
-    case Word::Tqdec: para.nextTabKind = QTextOption::DelimiterTab; break;
+    case Word::Highlight:
+        chr.background = param;
+        break;
+    case Word::V:
+        chr.hidden = on;
+        break;
+    case Word::Super:
+        chr.vertical = on ? 1 : 0;
+        break;
+    case Word::Sub:
+        chr.vertical = on ? -1 : 0;
+        break;
+    case Word::NoSuperSub:
+        chr.vertical = 0;
+        break;
+    case Word::Pard:
+        para = ParaState();
+        break;
+    case Word::Ql:
+        para.alignment = 0;
+        break;
+    case Word::Qr:
+        para.alignment = 1;
+        break;
+    case Word::Qc:
+        para.alignment = 2;
+        break;
+    case Word::Qj:
+        para.alignment = 3;
+        break;
+    case Word::Li:
+        para.leftIndent = twips(param);
+        break;
+    case Word::Ri:
+        para.rightIndent = twips(param);
+        break;
+    case Word::Fi:
+        para.firstIndent = twips(param);
+        break;
+    case Word::Sb:
+        para.spaceBefore = twips(param);
+        break;
+    case Word::Sa:
+        para.spaceAfter = twips(param);
+        break;
+    case Word::Sl:
+        para.lineSpacing = twips(param);
+        break;
+    case Word::SlMult:
+        para.lineMultiple = on;
+        break;
+    case Word::Tqr:
+        para.nextTabKind = QTextOption::RightTab;
+        break;
+    case Word::Tqc:
+        para.nextTabKind = QTextOption::CenterTab;
+        break;
+    case Word::Tqdec:
+        para.nextTabKind = QTextOption::DelimiterTab;
+        break;
     case Word::Tx:
         if (para.tabCount < ParaState::MaxTabs) {
             para.tabs[para.tabCount] = twips(param);
@@ -1118,25 +1608,46 @@ void Parser::keyword(const Keyword &kw, bool hasParam, int param)
     case Word::SoftBreak:
         softBreak();
         break;
-    case Word::Line: addChar(u'\u2028'); break;
-    case Word::Tab: addChar(u'\t'); break;
-    case Word::Char: addChar(kw.character); break;
+    case Word::Line:
+        addChar(u'\u2028');
+        break;
+    case Word::Tab:
+        addChar(u'\t');
+        break;
+    case Word::Char:
+        addChar(kw.character);
+        break;
     case Word::PngBlip:
     case Word::JpegBlip:
     case Word::DiBitmap:
     case Word::EmfBlip:
-    case Word::OtherPicture: m_picture.type = kw.word; break;
+    case Word::OtherPicture:
+        m_picture.type = kw.word;
+        break;
     case Word::WMetafile:
         m_picture.type = kw.word;
         m_picture.mappingMode = hasParam ? param : 0;
         break;
-    case Word::PicW: m_picture.width = param; break;
-    case Word::PicH: m_picture.height = param; break;
-    case Word::PicWGoal: m_picture.goalWidth = param; break;
-    case Word::PicHGoal: m_picture.goalHeight = param; break;
-    case Word::PicScaleX: m_picture.scaleX = param; break;
-    case Word::PicScaleY: m_picture.scaleY = param; break;
-    default: break;
+    case Word::PicW:
+        m_picture.width = param;
+        break;
+    case Word::PicH:
+        m_picture.height = param;
+        break;
+    case Word::PicWGoal:
+        m_picture.goalWidth = param;
+        break;
+    case Word::PicHGoal:
+        m_picture.goalHeight = param;
+        break;
+    case Word::PicScaleX:
+        m_picture.scaleX = param;
+        break;
+    case Word::PicScaleY:
+        m_picture.scaleY = param;
+        break;
+    default:
+        break;
     }
     m_formatChanged = true;
 }
@@ -1396,8 +1907,8 @@ void Parser::commitFont()
     Font &font = m_fonts[m_fontNumber];
     font.family = name.trimmed();
     settleCodePage(font);
-    font.families = font.family.isEmpty() ? QStringList()
-                                          : FontSubstitute::families(font.family, font.hint, font.alternate);
+    font.families =
+        font.family.isEmpty() ? QStringList() : FontSubstitute::families(font.family, font.hint, font.alternate);
     m_formatCache.clear();
     m_fontName.clear();
     m_fontNameText.clear();
@@ -1509,14 +2020,29 @@ RowDefinition &Parser::rowDefinition()
 void Parser::setBorder(Border &border, Word word, int param)
 {
     switch (word) {
-    case Word::BrdrW: border.width = qBound(0, param, 1440); break;
-    case Word::BrdrCf: border.color = param; break;
-    case Word::BrdrNone: border.style = QTextFrameFormat::BorderStyle_None; break;
-    case Word::BrdrSingle: border.style = QTextFrameFormat::BorderStyle_Solid; break;
-    case Word::BrdrDouble: border.style = QTextFrameFormat::BorderStyle_Double; break;
-    case Word::BrdrDotted: border.style = QTextFrameFormat::BorderStyle_Dotted; break;
-    case Word::BrdrDashed: border.style = QTextFrameFormat::BorderStyle_Dashed; break;
-    default: break;
+    case Word::BrdrW:
+        border.width = qBound(0, param, 1440);
+        break;
+    case Word::BrdrCf:
+        border.color = param;
+        break;
+    case Word::BrdrNone:
+        border.style = QTextFrameFormat::BorderStyle_None;
+        break;
+    case Word::BrdrSingle:
+        border.style = QTextFrameFormat::BorderStyle_Solid;
+        break;
+    case Word::BrdrDouble:
+        border.style = QTextFrameFormat::BorderStyle_Double;
+        break;
+    case Word::BrdrDotted:
+        border.style = QTextFrameFormat::BorderStyle_Dotted;
+        break;
+    case Word::BrdrDashed:
+        border.style = QTextFrameFormat::BorderStyle_Dashed;
+        break;
+    default:
+        break;
     }
 }
 
@@ -1525,21 +2051,38 @@ bool Parser::tableKeyword(const Keyword &kw, bool hasParam, int param)
     Group &g = state();
     const bool on = !hasParam || param != 0;
     switch (kw.word) {
-    case Word::InTbl: g.para.tableLevel = qMax(g.para.tableLevel, 1); return true;
-    case Word::Itap: g.para.tableLevel = hasParam ? qBound(0, param, MaxTableDepth) : 1; return true;
-    case Word::NestTableProps: g.nestedRowDefinition = true; return true;
-    case Word::Cell: endCell(1); return true;
-    case Word::NestCell: endCell(qBound(2, g.para.tableLevel, MaxTableDepth)); return true;
-    case Word::Row: endRow(1); return true;
-    case Word::NestRow: endRow(qBound(2, g.para.tableLevel, MaxTableDepth)); return true;
-    default: break;
+    case Word::InTbl:
+        g.para.tableLevel = qMax(g.para.tableLevel, 1);
+        return true;
+    case Word::Itap:
+        g.para.tableLevel = hasParam ? qBound(0, param, MaxTableDepth) : 1;
+        return true;
+    case Word::NestTableProps:
+        g.nestedRowDefinition = true;
+        return true;
+    case Word::Cell:
+        endCell(1);
+        return true;
+    case Word::NestCell:
+        endCell(qBound(2, g.para.tableLevel, MaxTableDepth));
+        return true;
+    case Word::Row:
+        endRow(1);
+        return true;
+    case Word::NestRow:
+        endRow(qBound(2, g.para.tableLevel, MaxTableDepth));
+        return true;
+    default:
+        break;
     }
     if (g.dest != Dest::Text)
         return false;
     RowDefinition &row = rowDefinition();
     CellDefinition &cell = row.next;
     switch (kw.word) {
-    case Word::Trowd: row = RowDefinition(); break;
+    case Word::Trowd:
+        row = RowDefinition();
+        break;
     case Word::Cellx:
         cell.right = twips(param);
         if (row.cells.size() < MaxTableColumns)
@@ -1547,21 +2090,55 @@ bool Parser::tableKeyword(const Keyword &kw, bool hasParam, int param)
         cell = CellDefinition();
         row.border = -1;
         break;
-    case Word::TrLeft: row.left = twips(param); break;
-    case Word::TrGaph: row.gap = qBound(0, param, 1440); break;
-    case Word::TrPaddL: row.leftPadding = qBound(0, param, 1440); break;
-    case Word::TrPaddR: row.rightPadding = qBound(0, param, 1440); break;
-    case Word::ClPadL: cell.leftPadding = qBound(0, param, 1440); break;
-    case Word::ClPadR: cell.rightPadding = qBound(0, param, 1440); break;
-    case Word::TrQl: row.alignment = Qt::AlignLeft; break;
-    case Word::TrQc: row.alignment = Qt::AlignHCenter; break;
-    case Word::TrQr: row.alignment = Qt::AlignRight; break;
-    case Word::TrHdr: row.header = on; break;
-    case Word::ClBrdrT: row.border = 0; cell.borders[0] = Border(); break;
-    case Word::ClBrdrL: row.border = 1; cell.borders[1] = Border(); break;
-    case Word::ClBrdrB: row.border = 2; cell.borders[2] = Border(); break;
-    case Word::ClBrdrR: row.border = 3; cell.borders[3] = Border(); break;
-    case Word::OtherBorder: row.border = -1; return false;
+    case Word::TrLeft:
+        row.left = twips(param);
+        break;
+    case Word::TrGaph:
+        row.gap = qBound(0, param, 1440);
+        break;
+    case Word::TrPaddL:
+        row.leftPadding = qBound(0, param, 1440);
+        break;
+    case Word::TrPaddR:
+        row.rightPadding = qBound(0, param, 1440);
+        break;
+    case Word::ClPadL:
+        cell.leftPadding = qBound(0, param, 1440);
+        break;
+    case Word::ClPadR:
+        cell.rightPadding = qBound(0, param, 1440);
+        break;
+    case Word::TrQl:
+        row.alignment = Qt::AlignLeft;
+        break;
+    case Word::TrQc:
+        row.alignment = Qt::AlignHCenter;
+        break;
+    case Word::TrQr:
+        row.alignment = Qt::AlignRight;
+        break;
+    case Word::TrHdr:
+        row.header = on;
+        break;
+    case Word::ClBrdrT:
+        row.border = 0;
+        cell.borders[0] = Border();
+        break;
+    case Word::ClBrdrL:
+        row.border = 1;
+        cell.borders[1] = Border();
+        break;
+    case Word::ClBrdrB:
+        row.border = 2;
+        cell.borders[2] = Border();
+        break;
+    case Word::ClBrdrR:
+        row.border = 3;
+        cell.borders[3] = Border();
+        break;
+    case Word::OtherBorder:
+        row.border = -1;
+        return false;
     case Word::BrdrW:
     case Word::BrdrCf:
     case Word::BrdrNone:
@@ -1573,17 +2150,38 @@ bool Parser::tableKeyword(const Keyword &kw, bool hasParam, int param)
             return false; // a paragraph's or a row's border: not shown
         setBorder(cell.borders[size_t(row.border)], kw.word, param);
         break;
-    case Word::ClCbPat: cell.background = param; break;
-    case Word::ClCfPat: cell.pattern = param; break;
-    case Word::ClShdng: cell.shading = qBound(0, param, 10000); break;
-    case Word::ClVertAlT: cell.alignment = QTextCharFormat::AlignTop; break;
-    case Word::ClVertAlC: cell.alignment = QTextCharFormat::AlignMiddle; break;
-    case Word::ClVertAlB: cell.alignment = QTextCharFormat::AlignBottom; break;
-    case Word::ClMgf: cell.merge = Merge::First; break;
-    case Word::ClMrg: cell.merge = Merge::Next; break;
-    case Word::ClVmgf: cell.verticalMerge = Merge::First; break;
-    case Word::ClVmrg: cell.verticalMerge = Merge::Next; break;
-    default: return false;
+    case Word::ClCbPat:
+        cell.background = param;
+        break;
+    case Word::ClCfPat:
+        cell.pattern = param;
+        break;
+    case Word::ClShdng:
+        cell.shading = qBound(0, param, 10000);
+        break;
+    case Word::ClVertAlT:
+        cell.alignment = QTextCharFormat::AlignTop;
+        break;
+    case Word::ClVertAlC:
+        cell.alignment = QTextCharFormat::AlignMiddle;
+        break;
+    case Word::ClVertAlB:
+        cell.alignment = QTextCharFormat::AlignBottom;
+        break;
+    case Word::ClMgf:
+        cell.merge = Merge::First;
+        break;
+    case Word::ClMrg:
+        cell.merge = Merge::Next;
+        break;
+    case Word::ClVmgf:
+        cell.verticalMerge = Merge::First;
+        break;
+    case Word::ClVmrg:
+        cell.verticalMerge = Merge::Next;
+        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -1885,12 +2483,16 @@ void Parser::formatRow(OpenTable &open, const RowDefinition &definition, int cel
         const int column = columnOf(open, i);
         int &top = open.mergeTop[size_t(column)];
         switch (definition.cells[size_t(i)].verticalMerge) {
-        case Merge::First: top = row; break;
+        case Merge::First:
+            top = row;
+            break;
         case Merge::Next:
             if (top >= 0)
                 extendVerticalMerge(open, top, row, column);
             break;
-        case Merge::None: top = -1; break;
+        case Merge::None:
+            top = -1;
+            break;
         }
     }
 }
@@ -1930,10 +2532,26 @@ QTextTableCellFormat Parser::cellFormat(const CellDefinition &cell, const RowDef
         const qreal width = qMax(1.0, border.width / TwipsPerPixel);
         const QBrush brush(color(border.color, Qt::black));
         switch (side) {
-        case 0: format.setTopBorder(width); format.setTopBorderStyle(border.style); format.setTopBorderBrush(brush); break;
-        case 1: format.setLeftBorder(width); format.setLeftBorderStyle(border.style); format.setLeftBorderBrush(brush); break;
-        case 2: format.setBottomBorder(width); format.setBottomBorderStyle(border.style); format.setBottomBorderBrush(brush); break;
-        default: format.setRightBorder(width); format.setRightBorderStyle(border.style); format.setRightBorderBrush(brush); break;
+        case 0:
+            format.setTopBorder(width);
+            format.setTopBorderStyle(border.style);
+            format.setTopBorderBrush(brush);
+            break;
+        case 1:
+            format.setLeftBorder(width);
+            format.setLeftBorderStyle(border.style);
+            format.setLeftBorderBrush(brush);
+            break;
+        case 2:
+            format.setBottomBorder(width);
+            format.setBottomBorderStyle(border.style);
+            format.setBottomBorderBrush(brush);
+            break;
+        default:
+            format.setRightBorder(width);
+            format.setRightBorderStyle(border.style);
+            format.setRightBorderBrush(brush);
+            break;
         }
     }
     // Shading lays the pattern colour over the background in proportion.
@@ -1970,23 +2588,47 @@ bool Parser::numberingKeyword(const Keyword &kw, bool hasParam, int param)
             skipGroup();
         }
         return true;
-    default: break;
+    default:
+        break;
     }
     if (g.dest != Dest::Numbering)
         return false;
     switch (kw.word) {
-    case Word::PnBullet: m_numbering.bullet = true; break;
-    case Word::PnBody: m_numbering.level = 0; break;
-    case Word::PnContinue: m_numbering.continues = true; break;
-    case Word::PnLevel: m_numbering.level = hasParam ? qBound(1, param, 9) : 1; break;
-    case Word::PnDec: m_numbering.style = NumberStyle::Decimal; break;
-    case Word::PnUcLtr: m_numbering.style = NumberStyle::UpperLetter; break;
-    case Word::PnLcLtr: m_numbering.style = NumberStyle::LowerLetter; break;
-    case Word::PnUcRm: m_numbering.style = NumberStyle::UpperRoman; break;
-    case Word::PnLcRm: m_numbering.style = NumberStyle::LowerRoman; break;
-    case Word::PnStart: m_numbering.start = qBound(0, param, 32767); break;
-    case Word::PnF: m_numbering.font = param; break;
-    default: return false;
+    case Word::PnBullet:
+        m_numbering.bullet = true;
+        break;
+    case Word::PnBody:
+        m_numbering.level = 0;
+        break;
+    case Word::PnContinue:
+        m_numbering.continues = true;
+        break;
+    case Word::PnLevel:
+        m_numbering.level = hasParam ? qBound(1, param, 9) : 1;
+        break;
+    case Word::PnDec:
+        m_numbering.style = NumberStyle::Decimal;
+        break;
+    case Word::PnUcLtr:
+        m_numbering.style = NumberStyle::UpperLetter;
+        break;
+    case Word::PnLcLtr:
+        m_numbering.style = NumberStyle::LowerLetter;
+        break;
+    case Word::PnUcRm:
+        m_numbering.style = NumberStyle::UpperRoman;
+        break;
+    case Word::PnLcRm:
+        m_numbering.style = NumberStyle::LowerRoman;
+        break;
+    case Word::PnStart:
+        m_numbering.start = qBound(0, param, 32767);
+        break;
+    case Word::PnF:
+        m_numbering.font = param;
+        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -2005,9 +2647,9 @@ void Parser::addNumberingText(const QString &text)
 
 QString romanNumber(int value)
 {
-    static const std::pair<int, const char *> digits[] = {
-        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-        {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    static const std::pair<int, const char *> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                                          {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                                                          {5, "v"},    {4, "iv"},   {1, "i"}};
     QString result;
     for (const auto &[step, text] : digits) {
         for (; value >= step; value -= step)
@@ -2029,9 +2671,9 @@ QString Parser::numberLabel(const Numbering &numbering)
     if (numbering.bullet) {
         const auto font = m_fonts.find(numbering.font);
         const bool symbolFont = font != m_fonts.end()
-            && (font->second.codePage == RtfCodePage::Symbol
-                || font->second.family.startsWith(QLatin1String("Symbol"), Qt::CaseInsensitive)
-                || font->second.family.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive));
+                                && (font->second.codePage == RtfCodePage::Symbol
+                                    || font->second.family.startsWith(QLatin1String("Symbol"), Qt::CaseInsensitive)
+                                    || font->second.family.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive));
         const QString text = numbering.before.trimmed();
         if (text.isEmpty() || symbolFont || text == QStringView(u"\u00B7")
             || (text.size() == 1 && text.at(0).unicode() >= 0xF000 && text.at(0).unicode() <= 0xF0FF))
@@ -2047,11 +2689,21 @@ QString Parser::numberLabel(const Numbering &numbering)
     const int value = m_numberCounters[size_t(level)];
     QString number;
     switch (numbering.style) {
-    case NumberStyle::Decimal: number = QString::number(value); break;
-    case NumberStyle::UpperLetter: number = letterNumber(value).toUpper(); break;
-    case NumberStyle::LowerLetter: number = letterNumber(value); break;
-    case NumberStyle::UpperRoman: number = romanNumber(value).toUpper(); break;
-    case NumberStyle::LowerRoman: number = romanNumber(value); break;
+    case NumberStyle::Decimal:
+        number = QString::number(value);
+        break;
+    case NumberStyle::UpperLetter:
+        number = letterNumber(value).toUpper();
+        break;
+    case NumberStyle::LowerLetter:
+        number = letterNumber(value);
+        break;
+    case NumberStyle::UpperRoman:
+        number = romanNumber(value).toUpper();
+        break;
+    case NumberStyle::LowerRoman:
+        number = romanNumber(value);
+        break;
     }
     return numbering.before + number + numbering.after;
 }
@@ -2124,10 +2776,18 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
 {
     QTextBlockFormat format;
     switch (para.alignment) {
-    case 1: format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
-    case 2: format.setAlignment(Qt::AlignHCenter); break;
-    case 3: format.setAlignment(Qt::AlignJustify); break;
-    default: format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
+    case 1:
+        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        break;
+    case 2:
+        format.setAlignment(Qt::AlignHCenter);
+        break;
+    case 3:
+        format.setAlignment(Qt::AlignJustify);
+        break;
+    default:
+        format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        break;
     }
     const auto pixels = [](int length) { return length / TwipsPerPixel; };
     if (para.leftIndent)
@@ -2153,17 +2813,15 @@ QTextBlockFormat Parser::blockFormat(const ParaState &para) const
     QList<QTextOption::Tab> tabs;
     for (int i = 0; i < para.tabCount; ++i) {
         if (para.tabs[i] > lineStart)
-            tabs.append(QTextOption::Tab(pixels(para.tabs[i] - lineStart),
-                                         QTextOption::TabType(para.tabKinds[i])));
+            tabs.append(QTextOption::Tab(pixels(para.tabs[i] - lineStart), QTextOption::TabType(para.tabKinds[i])));
     }
     if (para.firstIndent < 0 && para.leftIndent > 0 && lineStart >= 0
         && std::none_of(para.tabs.begin(), para.tabs.begin() + para.tabCount,
                         [&](int tab) { return tab > lineStart && tab <= para.leftIndent; }))
         tabs.append(QTextOption::Tab(pixels(-para.firstIndent), QTextOption::LeftTab));
     if (!tabs.isEmpty()) {
-        std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
-            return a.position < b.position;
-        });
+        std::sort(tabs.begin(), tabs.end(),
+                  [](const QTextOption::Tab &a, const QTextOption::Tab &b) { return a.position < b.position; });
         format.setTabPositions(tabs);
     }
     return format;

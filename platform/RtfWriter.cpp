@@ -40,14 +40,20 @@ int twips(double pixels)
 const char *familyClass(QFont::StyleHint hint)
 {
     switch (hint) {
-    case QFont::Serif: return "\\froman";
-    case QFont::SansSerif: return "\\fswiss";
+    case QFont::Serif:
+        return "\\froman";
+    case QFont::SansSerif:
+        return "\\fswiss";
     case QFont::TypeWriter:
-    case QFont::Monospace: return "\\fmodern";
-    case QFont::Cursive: return "\\fscript";
+    case QFont::Monospace:
+        return "\\fmodern";
+    case QFont::Cursive:
+        return "\\fscript";
     case QFont::Decorative:
-    case QFont::Fantasy: return "\\fdecor";
-    default: return "\\fnil";
+    case QFont::Fantasy:
+        return "\\fdecor";
+    default:
+        return "\\fnil";
     }
 }
 
@@ -103,9 +109,7 @@ Writer::Writer(const QTextDocument *document)
     : m_document(document)
 {
     const QFont font = document->defaultFont();
-    m_defaultPoints = font.pointSizeF() > 0 ? font.pointSizeF()
-        : font.pixelSize() > 0                ? font.pixelSize() * 0.75
-                                              : 12.0;
+    m_defaultPoints = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 12.0;
     m_fonts.append(font.family());
     m_fontHints.append(font.styleHint());
     m_fontIndex.insert(font.family(), 0);
@@ -127,7 +131,7 @@ QByteArray Writer::write(int start, int end)
 bool Writer::inRange(const QTextBlock &block) const
 {
     return block.position() + block.length() - 1 >= m_start
-        && (block.position() < m_end || (block.position() == m_last && m_end == m_last));
+           && (block.position() < m_end || (block.position() == m_last && m_end == m_last));
 }
 
 // Tables wholly inside the range are written as tables; of a table cut by
@@ -221,8 +225,8 @@ void Writer::tableRow(QTextTable *table, int row, const std::vector<int> &edges)
     const QTextTableFormat format = table->format();
     m_body.append("\\trowd");
     const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
-    const double padding = first.hasProperty(QTextFormat::TableCellLeftPadding) ? first.leftPadding()
-                                                                               : format.cellPadding();
+    const double padding =
+        first.hasProperty(QTextFormat::TableCellLeftPadding) ? first.leftPadding() : format.cellPadding();
     number("\\trgaph", padding > 0 ? twips(padding) : DefaultCellGap);
     if (format.alignment() & Qt::AlignHCenter)
         m_body.append("\\trqc");
@@ -276,18 +280,26 @@ void Writer::cellBorders(const QTextTableCellFormat &cell, const QTextTableForma
         // A cell without borders of its own has the table's.
         const bool own = cell.hasProperty(side.width);
         const double width = own ? cell.doubleProperty(side.width) : table.border();
-        const auto style = QTextFrameFormat::BorderStyle(
-            cell.hasProperty(side.style) ? cell.intProperty(side.style) : int(table.borderStyle()));
+        const auto style = QTextFrameFormat::BorderStyle(cell.hasProperty(side.style) ? cell.intProperty(side.style)
+                                                                                      : int(table.borderStyle()));
         if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
             continue;
         m_body.append(side.word);
         switch (style) {
-        case QTextFrameFormat::BorderStyle_Double: m_body.append("\\brdrdb"); break;
-        case QTextFrameFormat::BorderStyle_Dotted: m_body.append("\\brdrdot"); break;
+        case QTextFrameFormat::BorderStyle_Double:
+            m_body.append("\\brdrdb");
+            break;
+        case QTextFrameFormat::BorderStyle_Dotted:
+            m_body.append("\\brdrdot");
+            break;
         case QTextFrameFormat::BorderStyle_Dashed:
         case QTextFrameFormat::BorderStyle_DotDash:
-        case QTextFrameFormat::BorderStyle_DotDotDash: m_body.append("\\brdrdash"); break;
-        default: m_body.append("\\brdrs"); break;
+        case QTextFrameFormat::BorderStyle_DotDotDash:
+            m_body.append("\\brdrdash");
+            break;
+        default:
+            m_body.append("\\brdrs");
+            break;
         }
         number("\\brdrw", qBound(1, twips(width), 255));
         const QBrush brush = own ? cell.brushProperty(side.brush) : table.borderBrush();
@@ -340,8 +352,8 @@ QByteArray Writer::header() const
     }
     rtf.append("}\n{\\colortbl;");
     for (const QColor &color : m_colors) {
-        rtf.append("\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green())
-                   + "\\blue" + QByteArray::number(color.blue()) + ";");
+        rtf.append("\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) + "\\blue"
+                   + QByteArray::number(color.blue()) + ";");
     }
     rtf.append("}\n");
     return rtf;
@@ -423,7 +435,7 @@ void Writer::listLabel(const QTextBlock &block)
     const QTextList *list = block.textList();
     const QTextListFormat::Style style = list->format().style();
     const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
-        || style == QTextListFormat::ListSquare;
+                        || style == QTextListFormat::ListSquare;
     m_body.append("{\\pntext\\f0 ");
     text(bullet ? QStringView(u"\u2022") : QStringView(list->itemText(block)));
     m_body.append("\\tab}");
@@ -433,11 +445,20 @@ void Writer::listLabel(const QTextBlock &block)
     }
     const char *numbering = "\\pndec";
     switch (style) {
-    case QTextListFormat::ListLowerAlpha: numbering = "\\pnlcltr"; break;
-    case QTextListFormat::ListUpperAlpha: numbering = "\\pnucltr"; break;
-    case QTextListFormat::ListLowerRoman: numbering = "\\pnlcrm"; break;
-    case QTextListFormat::ListUpperRoman: numbering = "\\pnucrm"; break;
-    default: break;
+    case QTextListFormat::ListLowerAlpha:
+        numbering = "\\pnlcltr";
+        break;
+    case QTextListFormat::ListUpperAlpha:
+        numbering = "\\pnucltr";
+        break;
+    case QTextListFormat::ListLowerRoman:
+        numbering = "\\pnlcrm";
+        break;
+    case QTextListFormat::ListUpperRoman:
+        numbering = "\\pnucrm";
+        break;
+    default:
+        break;
     }
     m_body.append("{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1");
     m_body.append(numbering);
@@ -527,16 +548,34 @@ void Writer::text(QStringView text)
             c = text[i].unicode();
         }
         switch (c) {
-        case u'\\': m_body.append("\\\\"); continue;
-        case u'{': m_body.append("\\{"); continue;
-        case u'}': m_body.append("\\}"); continue;
-        case u'\t': m_body.append("\\tab "); continue;
-        case 0x2028: m_body.append("\\line "); continue;
-        case 0x00A0: m_body.append("\\~"); continue;
-        case 0x00AD: m_body.append("\\-"); continue;
-        case 0x2011: m_body.append("\\_"); continue;
-        case 0xFFFC: continue;
-        default: break;
+        case u'\\':
+            m_body.append("\\\\");
+            continue;
+        case u'{':
+            m_body.append("\\{");
+            continue;
+        case u'}':
+            m_body.append("\\}");
+            continue;
+        case u'\t':
+            m_body.append("\\tab ");
+            continue;
+        case 0x2028:
+            m_body.append("\\line ");
+            continue;
+        case 0x00A0:
+            m_body.append("\\~");
+            continue;
+        case 0x00AD:
+            m_body.append("\\-");
+            continue;
+        case 0x2011:
+            m_body.append("\\_");
+            continue;
+        case 0xFFFC:
+            continue;
+        default:
+            break;
         }
         if (c < 0x20)
             continue;
@@ -563,10 +602,17 @@ QImage Writer::image(const QString &name) const
     const QVariant resource = m_document->resource(QTextDocument::ImageResource, QUrl(name));
     QImage result;
     switch (resource.typeId()) {
-    case QMetaType::QImage: result = resource.value<QImage>(); break;
-    case QMetaType::QPixmap: result = resource.value<QPixmap>().toImage(); break;
-    case QMetaType::QByteArray: result = QImage::fromData(resource.toByteArray()); break;
-    default: break;
+    case QMetaType::QImage:
+        result = resource.value<QImage>();
+        break;
+    case QMetaType::QPixmap:
+        result = resource.value<QPixmap>().toImage();
+        break;
+    case QMetaType::QByteArray:
+        result = QImage::fromData(resource.toByteArray());
+        break;
+    default:
+        break;
     }
     if (result.isNull()) {
         const QUrl url(name);

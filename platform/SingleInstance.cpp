@@ -24,8 +24,8 @@ QString runtimeFolder()
 
 bool isUserOnly(const QString &path)
 {
-    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    constexpr QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     const QFileInfo info(path);
     return info.exists() && info.ownerId() == ::getuid() && !(info.permissions() & others);
 }
@@ -53,8 +53,7 @@ void drop(QLocalSocket *socket)
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
     : QObject(parent)
     , m_socketPath(QDir(runtimeFolder()).filePath(QStringLiteral("%1-%2.socket").arg(name).arg(::getuid())))
-{
-}
+{ }
 
 SingleInstance::~SingleInstance() = default;
 
@@ -156,5 +155,6 @@ void SingleInstance::readMessage(QLocalSocket *socket)
     socket->disconnectFromServer();
     // Opening may show a message box and its event loop; the socket's own
     // handler has returned by then.
-    QMetaObject::invokeMethod(this, [this, arguments] { emit argumentsReceived(arguments); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, arguments] { emit argumentsReceived(arguments); }, Qt::QueuedConnection);
 }

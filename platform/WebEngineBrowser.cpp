@@ -52,8 +52,7 @@ const char LinksScript[] = "Array.prototype.map.call(document.links, function (a
 QUrl configuredPage(const char *key, const char *defaultAddress)
 {
     const QString address = SettingsStore::get(QLatin1String(WebEngineBrowser::SettingsApplication),
-                                               QLatin1String(WebEngineBrowser::SettingsSection),
-                                               QLatin1String(key));
+                                               QLatin1String(WebEngineBrowser::SettingsSection), QLatin1String(key));
     return WebEngineBrowser::urlFromAddress(address.trimmed().isEmpty() ? QLatin1String(defaultAddress) : address);
 }
 
@@ -338,8 +337,8 @@ void WebEngineBrowser::onPermission(const QUrl &origin, QWebEnginePage::Feature 
     bool granted = false;
     if (!WebPageAnswers::featureDescription(feature).isEmpty()) {
         QMessageBox question(QMessageBox::Question, QLatin1String(WebPageAnswers::PermissionTitle),
-                             WebPageAnswers::permissionQuestion(origin, feature),
-                             QMessageBox::Yes | QMessageBox::No, this);
+                             WebPageAnswers::permissionQuestion(origin, feature), QMessageBox::Yes | QMessageBox::No,
+                             this);
         question.setDefaultButton(QMessageBox::No);
         question.setEscapeButton(QMessageBox::No);
         granted = question.exec() == QMessageBox::Yes;

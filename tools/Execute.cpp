@@ -25,8 +25,8 @@ QPushButton *addButton(QWidget *parent, const QString &name, const QString &capt
     return button;
 }
 
-QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width,
-                 int height, const QColor &color)
+QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height,
+                 const QColor &color)
 {
     QLabel *label = Forms::label(parent, name, text);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -21,8 +21,8 @@ struct KeyPlace
 };
 
 // Digit keys 0 to 9; "0" is a double-width key.
-const KeyPlace DigitPlaces[10] = {{120, 2280}, {120, 1800}, {660, 1800}, {1200, 1800}, {120, 1320},
-                                  {660, 1320}, {1200, 1320}, {120, 840}, {660, 840}, {1200, 840}};
+const KeyPlace DigitPlaces[10] = {{120, 2280}, {120, 1800},  {660, 1800}, {1200, 1800}, {120, 1320},
+                                  {660, 1320}, {1200, 1320}, {120, 840},  {660, 840},   {1200, 840}};
 
 struct OperatorKey
 {
@@ -85,8 +85,8 @@ QPushButton *frmCalculator::addKey(const QString &name, const QString &caption, 
 void frmCalculator::createKeys()
 {
     for (int i = 3; i >= 0; --i) {
-        QPushButton *key = addKey(QStringLiteral("MemoKey(%1)").arg(i), QLatin1String(MemoryCaptions[i]), 2940,
-                                  840 + 480 * i);
+        QPushButton *key =
+            addKey(QStringLiteral("MemoKey(%1)").arg(i), QLatin1String(MemoryCaptions[i]), 2940, 840 + 480 * i);
         connect(key, &QPushButton::clicked, this, [this, i] { memoKeyClick(i); });
     }
     for (int i = 0; i < 10; ++i) {

@@ -64,10 +64,14 @@ void tst_AccessoryMenus::oneWindowOutsideTheMainWindow_data()
     QTest::addColumn<QString>("menuItem");
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("calculator") << "mnuExtraCalculator" << "frmCalculator";
-    QTest::newRow("clock") << "mnuExtraKlok" << "frmClock";
-    QTest::newRow("countdown launcher") << "mnuExtraExecute" << "Execute";
-    QTest::newRow("credits") << "mnuHelpCredits" << "frmCredits";
+    QTest::newRow("calculator") << "mnuExtraCalculator"
+                                << "frmCalculator";
+    QTest::newRow("clock") << "mnuExtraKlok"
+                           << "frmClock";
+    QTest::newRow("countdown launcher") << "mnuExtraExecute"
+                                        << "Execute";
+    QTest::newRow("credits") << "mnuHelpCredits"
+                             << "frmCredits";
 }
 
 void tst_AccessoryMenus::oneWindowOutsideTheMainWindow()

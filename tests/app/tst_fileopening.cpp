@@ -151,7 +151,8 @@ void tst_FileOpening::opensAsTheMenusWould_data()
     QTest::newRow("missing document is reported by loading")
         << QStringList{"falta.rtf"} << QStringList{"Documento 1"} << QStringList{notOpened + at("falta.rtf")};
     QTest::newRow("missing later document leaves no empty one")
-        << QStringList{"carta.rtf", "falta.txt"} << QStringList{"carta.rtf"} << QStringList{notOpened + at("falta.txt")};
+        << QStringList{"carta.rtf", "falta.txt"} << QStringList{"carta.rtf"}
+        << QStringList{notOpened + at("falta.txt")};
     QTest::newRow("missing page and folder, the rest still opens")
         << QStringList{"falta.html", "nada/", "notas.txt"} << QStringList{"notas.txt"}
         << QStringList{notFound + at("falta.html"), notFound + at("nada")};
@@ -226,8 +227,9 @@ void tst_FileOpening::typedDocumentIsKept()
     QTest::keyClicks(typing, QStringLiteral("mio"));
     ArgumentOpener::open(m_main, {QStringLiteral("carta.rtf")}, m_files.path());
     QCOMPARE(children(), QStringList({"Documento 1", "carta.rtf"}));
-    QCOMPARE(qobject_cast<frmDocument *>(m_main->mdiArea()->subWindowList().first()->widget())->rtfText()->toPlainText(),
-             QStringLiteral("mio"));
+    QCOMPARE(
+        qobject_cast<frmDocument *>(m_main->mdiArea()->subWindowList().first()->widget())->rtfText()->toPlainText(),
+        QStringLiteral("mio"));
 }
 
 QWidget *tst_FileOpening::dropPoint(const QString &place, QPoint *point) const
@@ -262,8 +264,8 @@ void tst_FileOpening::droppedFilesOpen()
     }
     QPoint point;
     QVERIFY(dropPoint(place, &point)->isVisible());
-    QMimeData *data = urlData({QUrl::fromLocalFile(at(QStringLiteral("carta.rtf"))),
-                               QUrl::fromLocalFile(at(QStringLiteral("notas.txt")))});
+    QMimeData *data = urlData(
+        {QUrl::fromLocalFile(at(QStringLiteral("carta.rtf"))), QUrl::fromLocalFile(at(QStringLiteral("notas.txt")))});
     QVERIFY(dropOn(m_main, point, data, Qt::CopyAction | Qt::MoveAction));
     delete data;
     QTRY_COMPARE(children(), QStringList({"carta.rtf", "notas.txt"}));

@@ -122,18 +122,22 @@ void tst_frmMain::restoresStoredPlacement_data()
     QTest::newRow("partly absent") << "[Settings]\nMainWidth=9000\n" << QRect(1000, 1000, 9000, 6500);
     QTest::newRow("not numbers") << "[Settings]\nMainLeft=abc\nMainTop=\nMainWidth=12x\nMainHeight=7000\n"
                                  << QRect(1000, 1000, 6500, 7000);
-    QTest::newRow("garbled file") << QString::fromLatin1("\x01\x02[Set\ntings]]\n==\n\xff\xfe") << QRect(1000, 1000, 6500, 6500);
+    QTest::newRow("garbled file") << QString::fromLatin1("\x01\x02[Set\ntings]]\n==\n\xff\xfe")
+                                  << QRect(1000, 1000, 6500, 6500);
     // A placement the screen cannot show falls back, part by part, to the defaults.
     QTest::newRow("largest height") << "[Settings]\nMainLeft=300\nMainTop=450\nMainWidth=9000\nMainHeight=2147483647\n"
                                     << QRect(300, 450, 9000, 6500);
     QTest::newRow("a million twips") << "[Settings]\nMainWidth=1000000\nMainHeight=1000000\n"
                                      << QRect(1000, 1000, 6500, 6500);
-    QTest::newRow("negative") << "[Settings]\nMainLeft=-100000\nMainTop=-100000\nMainWidth=-100000\nMainHeight=-100000\n"
-                              << QRect(1000, 1000, 6500, 6500);
-    QTest::newRow("far off to the right") << "[Settings]\nMainLeft=300000\nMainTop=450\nMainWidth=9000\nMainHeight=6000\n"
-                                          << QRect(1000, 1000, 9000, 6000);
+    QTest::newRow("negative")
+        << "[Settings]\nMainLeft=-100000\nMainTop=-100000\nMainWidth=-100000\nMainHeight=-100000\n"
+        << QRect(1000, 1000, 6500, 6500);
+    QTest::newRow("far off to the right")
+        << "[Settings]\nMainLeft=300000\nMainTop=450\nMainWidth=9000\nMainHeight=6000\n"
+        << QRect(1000, 1000, 9000, 6000);
     QTest::newRow("partly off, title bar reachable")
-        << "[Settings]\nMainLeft=-3000\nMainTop=450\nMainWidth=9000\nMainHeight=6000\n" << QRect(-3000, 450, 9000, 6000);
+        << "[Settings]\nMainLeft=-3000\nMainTop=450\nMainWidth=9000\nMainHeight=6000\n"
+        << QRect(-3000, 450, 9000, 6000);
 }
 
 void tst_frmMain::restoresStoredPlacement()
@@ -149,8 +153,8 @@ void tst_frmMain::restoresStoredPlacement()
     file.close();
 
     frmMain *window = makeWindow();
-    const QRect expected = Units::rectToPixels(expectedTwips.x(), expectedTwips.y(), expectedTwips.width(),
-                                               expectedTwips.height());
+    const QRect expected =
+        Units::rectToPixels(expectedTwips.x(), expectedTwips.y(), expectedTwips.width(), expectedTwips.height());
     QCOMPARE(window->pos(), expected.topLeft());
     QCOMPARE(window->size(), expected.size());
 }

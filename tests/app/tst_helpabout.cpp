@@ -174,16 +174,24 @@ void tst_HelpAbout::systemInformation_data()
     QTest::addColumn<bool>("expectStart");
     QTest::addColumn<bool>("expectMessage");
 
-    QTest::newRow("nothing found") << "" << "" << false << true << false << true;
-    QTest::newRow("configured program") << "/opt/info/sysinfo-tool" << "" << false << true << true << false;
-    QTest::newRow("configured program fails to start") << "/opt/info/missing" << "" << false << false << true << true;
-    QTest::newRow("configured program comes first") << "/opt/info/sysinfo-tool" << "hardinfo" << true << true << true
-                                                    << false;
-    QTest::newRow("program on the path") << "" << "hardinfo" << true << true << true << false;
-    QTest::newRow("newer program on the path") << "" << "hardinfo2" << true << true << true << false;
-    QTest::newRow("program on the path fails to start") << "" << "hardinfo" << true << false << true << true;
-    QTest::newRow("file on the path is not a program") << "" << "hardinfo" << false << true << false << true;
-    QTest::newRow("unknown program on the path") << "" << "sysinfo" << true << true << false << true;
+    QTest::newRow("nothing found") << ""
+                                   << "" << false << true << false << true;
+    QTest::newRow("configured program") << "/opt/info/sysinfo-tool"
+                                        << "" << false << true << true << false;
+    QTest::newRow("configured program fails to start") << "/opt/info/missing"
+                                                       << "" << false << false << true << true;
+    QTest::newRow("configured program comes first") << "/opt/info/sysinfo-tool"
+                                                    << "hardinfo" << true << true << true << false;
+    QTest::newRow("program on the path") << ""
+                                         << "hardinfo" << true << true << true << false;
+    QTest::newRow("newer program on the path") << ""
+                                               << "hardinfo2" << true << true << true << false;
+    QTest::newRow("program on the path fails to start") << ""
+                                                        << "hardinfo" << true << false << true << true;
+    QTest::newRow("file on the path is not a program") << ""
+                                                       << "hardinfo" << false << true << false << true;
+    QTest::newRow("unknown program on the path") << ""
+                                                 << "sysinfo" << true << true << false << true;
 }
 
 void tst_HelpAbout::systemInformation()
@@ -240,8 +248,8 @@ void tst_HelpAbout::getKeyValueReportsMissingValues()
     QVERIFY(!frmAbout::GetKeyValue(frmAbout::KeyRoot::SearchPath, QString(), QStringLiteral("hardinfo"), value));
     QCOMPARE(value, QString());
 
-    QVERIFY(frmAbout::GetKeyValue(frmAbout::KeyRoot::SearchPath, QStringLiteral("/usr/bin:/bin"),
-                                  QStringLiteral("sh"), value));
+    QVERIFY(frmAbout::GetKeyValue(frmAbout::KeyRoot::SearchPath, QStringLiteral("/usr/bin:/bin"), QStringLiteral("sh"),
+                                  value));
     QVERIFY(value.endsWith(QStringLiteral("/sh")));
 }
 

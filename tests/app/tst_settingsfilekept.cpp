@@ -39,8 +39,9 @@ void tst_SettingsFileKept::closingKeepsTheFileAsWritten_data()
     QTest::addColumn<QPoint>("moveBy");
     QTest::addColumn<QByteArray>("after");
 
-    const QByteArray crlfWindows1252 = "; my placement\r\n[Settings]\r\nMainLeft=300\r\nMainTop=450\r\nMainWidth=9000\r\n"
-                                       "MainHeight=6000\r\nOwner=Jos\xe9\r\n\r\n[Mine]\r\nno equals sign here\r\n";
+    const QByteArray crlfWindows1252 =
+        "; my placement\r\n[Settings]\r\nMainLeft=300\r\nMainTop=450\r\nMainWidth=9000\r\n"
+        "MainHeight=6000\r\nOwner=Jos\xe9\r\n\r\n[Mine]\r\nno equals sign here\r\n";
     QTest::newRow("unmoved: not a byte changes") << crlfWindows1252 << QPoint() << crlfWindows1252;
     QByteArray moved = crlfWindows1252;
     const QByteArray movedLeft = "MainLeft=" + QByteArray::number(300 + Units::toTwips(20));

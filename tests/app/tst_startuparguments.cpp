@@ -66,8 +66,7 @@ void tst_StartupArguments::classify_data()
     QTest::newRow("plain text, absolute") << at("notas.txt") << Kind::Document << at("notas.txt");
     QTest::newRow("no suffix") << "sin extensión" << Kind::Document << at("sin extensión");
     QTest::newRow("text as file url") << fileUrl("notas.txt") << Kind::Document << at("notas.txt");
-    QTest::newRow("missing document, reported by loading")
-        << "falta.rtf" << Kind::Document << at("falta.rtf");
+    QTest::newRow("missing document, reported by loading") << "falta.rtf" << Kind::Document << at("falta.rtf");
     QTest::newRow("missing page") << "falta.html" << Kind::Missing << at("falta.html");
     QTest::newRow("missing folder") << "falta/" << Kind::Missing << at("falta");
     QTest::newRow("pipe") << "tubería" << Kind::Missing << at("tubería");
@@ -89,8 +88,8 @@ void tst_StartupArguments::classify()
 
 void tst_StartupArguments::classifyList()
 {
-    const QList<StartupArgument> result =
-        StartupArguments::classify({QStringLiteral("carta.rtf"), QString(), QStringLiteral("Fotos de verano")}, m_dir.path());
+    const QList<StartupArgument> result = StartupArguments::classify(
+        {QStringLiteral("carta.rtf"), QString(), QStringLiteral("Fotos de verano")}, m_dir.path());
     const QList<StartupArgument> expected = {{Kind::Document, at(QStringLiteral("carta.rtf"))},
                                              {Kind::Folder, at(QStringLiteral("Fotos de verano"))}};
     QCOMPARE(result, expected);
@@ -101,12 +100,18 @@ void tst_StartupArguments::absolute_data()
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("relative file") << "carta.rtf" << "/home/ana/docs/carta.rtf";
-    QTest::newRow("parent folder") << "../fotos" << "/home/ana/fotos";
-    QTest::newRow("absolute path") << "/tmp/x.txt" << "/tmp/x.txt";
-    QTest::newRow("web address") << "https://example.org/a b" << "https://example.org/a b";
-    QTest::newRow("absolute file url") << "file:///tmp/p.html#arriba" << "file:///tmp/p.html#arriba";
-    QTest::newRow("relative file url") << "file:p.html" << "/home/ana/docs/p.html";
+    QTest::newRow("relative file") << "carta.rtf"
+                                   << "/home/ana/docs/carta.rtf";
+    QTest::newRow("parent folder") << "../fotos"
+                                   << "/home/ana/fotos";
+    QTest::newRow("absolute path") << "/tmp/x.txt"
+                                   << "/tmp/x.txt";
+    QTest::newRow("web address") << "https://example.org/a b"
+                                 << "https://example.org/a b";
+    QTest::newRow("absolute file url") << "file:///tmp/p.html#arriba"
+                                       << "file:///tmp/p.html#arriba";
+    QTest::newRow("relative file url") << "file:p.html"
+                                       << "/home/ana/docs/p.html";
 }
 
 void tst_StartupArguments::absolute()

@@ -64,9 +64,12 @@ void tst_StartupFonts::classicNamesShowInTheirNearestFamily_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("family");
-    QTest::newRow("MS Sans Serif, company") << "lblCompanyProduct" << "Liberation Sans";
-    QTest::newRow("MS Sans Serif, version") << "lblVersion" << "Liberation Sans";
-    QTest::newRow("Times New Roman, product") << "lblProductName" << "Liberation Serif";
+    QTest::newRow("MS Sans Serif, company") << "lblCompanyProduct"
+                                            << "Liberation Sans";
+    QTest::newRow("MS Sans Serif, version") << "lblVersion"
+                                            << "Liberation Sans";
+    QTest::newRow("Times New Roman, product") << "lblProductName"
+                                              << "Liberation Serif";
 }
 
 void tst_StartupFonts::classicNamesShowInTheirNearestFamily()

@@ -96,7 +96,8 @@ void tst_WebEngineOnDemand::firstBrowserLoadsIt()
     QVERIFY(m_running);
     std::unique_ptr<QProcess> later = start({QStringLiteral("page.html")});
     QVERIFY(later->waitForFinished(15000));
-    QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0, later->readAllStandardError().constData());
+    QVERIFY2(later->exitStatus() == QProcess::NormalExit && later->exitCode() == 0,
+             later->readAllStandardError().constData());
 
     QVERIFY2(waitUntil([this] { return loadedLibraries().contains(QLatin1String("libtarvelin-webengine.so")); }, 60000),
              "the page did not open a browser");

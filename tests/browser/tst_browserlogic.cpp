@@ -107,7 +107,8 @@ void tst_BrowserLogic::errorReportText_data()
                            << "mnuLinkPrintHTMLDoc_Click\r\n482     Printer error";
     QTest::newRow("negative number") << "OutlookLogon" << -2147221005 << "Invalid class string"
                                      << "OutlookLogon\r\n-2147221005     Invalid class string";
-    QTest::newRow("empty parts") << "" << 0 << "" << "\r\n0     ";
+    QTest::newRow("empty parts") << "" << 0 << ""
+                                 << "\r\n0     ";
 }
 
 void tst_BrowserLogic::errorReportText()

@@ -66,23 +66,23 @@ void tst_FavoritesFile::addKeepsFileSorted_data()
     QTest::addColumn<AddResult>("result");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("first into empty file") << QByteArray() << QStringList() << "b" << AddResult::Added
-                                           << QByteArray("b\r\n");
+    QTest::newRow("first into empty file")
+        << QByteArray() << QStringList() << "b" << AddResult::Added << QByteArray("b\r\n");
     QTest::newRow("sorted without case") << QByteArray("b\r\n") << QStringList{"b"} << "A" << AddResult::Added
                                          << QByteArray("A\r\nb\r\n");
     QTest::newRow("third goes last") << QByteArray("A\r\nb\r\n") << QStringList{"A", "b"} << "c" << AddResult::Added
                                      << QByteArray("A\r\nb\r\nc\r\n");
     QTest::newRow("duplicate refused") << QByteArray("A\r\nb\r\n") << QStringList{"A", "b"} << "b"
                                        << AddResult::AlreadyListed << QByteArray("A\r\nb\r\n");
-    QTest::newRow("other case is no duplicate") << QByteArray("b\r\n") << QStringList{"b"} << "B" << AddResult::Added
-                                                << QByteArray("b\r\nB\r\n");
+    QTest::newRow("other case is no duplicate")
+        << QByteArray("b\r\n") << QStringList{"b"} << "B" << AddResult::Added << QByteArray("b\r\nB\r\n");
     QTest::newRow("spaces trimmed, not seen as duplicate")
         << QByteArray("x.example\r\n") << QStringList{"x.example"} << "  x.example " << AddResult::Added
         << QByteArray("x.example\r\nx.example\r\n");
     QTest::newRow("no duplicate test while the list is empty")
         << QByteArray("a\r\n") << QStringList() << "a" << AddResult::Added << QByteArray("a\r\na\r\n");
-    QTest::newRow("empty address adds nothing") << QByteArray("b\r\na\r\n") << QStringList{"b", "a"} << ""
-                                                << AddResult::Added << QByteArray("a\r\nb\r\n");
+    QTest::newRow("empty address adds nothing")
+        << QByteArray("b\r\na\r\n") << QStringList{"b", "a"} << "" << AddResult::Added << QByteArray("a\r\nb\r\n");
     QTest::newRow("blank lines and entry spaces dropped")
         << QByteArray("  z \r\r\n\r\n m\r\n") << QStringList{"  z ", " m"} << "k" << AddResult::Added
         << QByteArray("k\r\nm\r\nz\r\n");
@@ -175,30 +175,51 @@ void tst_FavoritesFile::searchAddresses_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("prompt");
 
-    QTest::newRow("yahoo two words") << "mnuSearchYahoo" << "dos palabras"
+    QTest::newRow("yahoo two words") << "mnuSearchYahoo"
+                                     << "dos palabras"
                                      << "http://search.yahoo.com/bin/search?p=dos palabras"
                                      << "Escriba lo que busca en la Web.";
-    QTest::newRow("lycos cancelled") << "mnuSearchLycos" << ""
+    QTest::newRow("lycos cancelled") << "mnuSearchLycos"
+                                     << ""
                                      << "http://www.lycos.com/cgi-bin/pursuit?cat=dir&query="
                                      << "Escriba lo que busca en la Web.";
     QTest::newRow("astalavista words in the middle")
-        << "mnuSearchAsta" << "a&b c"
+        << "mnuSearchAsta"
+        << "a&b c"
         << "http://www.astalavista.com/cgi-bin/robot/robot/?srch=a&b c&project=robot&gfx=robot"
         << "Escriba lo que quiere buscar en la Web.";
-    QTest::newRow("altavista") << "mnuSearchAltavista" << " x "
+    QTest::newRow("altavista") << "mnuSearchAltavista"
+                               << " x "
                                << "http://www.altavista.com/cgi-bin/query?pg=q&what=web&fmt=.&q= x "
                                << "Escriba que quiere buscar en la Web.";
-    QTest::newRow("dogpile") << "mnuSearchDogpile" << "q" << "http://www.dogpile.com/texis/search?fs=web&to=thirty&q=q"
+    QTest::newRow("dogpile") << "mnuSearchDogpile"
+                             << "q"
+                             << "http://www.dogpile.com/texis/search?fs=web&to=thirty&q=q"
                              << "Escriba lo que quiere buscar en la Web.";
-    QTest::newRow("excite") << "mnuSearchExcite" << "q" << "http://www.excite.com/search.gw?trace=a&search=q"
+    QTest::newRow("excite") << "mnuSearchExcite"
+                            << "q"
+                            << "http://www.excite.com/search.gw?trace=a&search=q"
                             << "Escriba lo que busca en la Web.";
-    QTest::newRow("hotbot") << "mnuSearchHotbot" << "q" << "http://www.hotbot.com/?SW=web&SM=MC&MT=q"
+    QTest::newRow("hotbot") << "mnuSearchHotbot"
+                            << "q"
+                            << "http://www.hotbot.com/?SW=web&SM=MC&MT=q"
                             << "Escriba lo que busca en la Web.";
-    QTest::newRow("infoseek") << "mnuSearchInfoseek" << "q" << "http://www.infoseek.com/Titles?qt=q"
+    QTest::newRow("infoseek") << "mnuSearchInfoseek"
+                              << "q"
+                              << "http://www.infoseek.com/Titles?qt=q"
                               << "Escriba lo que busca en la Web.";
-    QTest::newRow("google, no question") << "mnuSearchGoogle" << "ignored" << "http://www.google.com/" << "";
-    QTest::newRow("northern light") << "mnuSearchNlight" << "" << "http://www.northernlight.com/" << "";
-    QTest::newRow("maker's site") << "mnuSearchPp" << "" << "qrc:/browser/sanuvela.html" << "";
+    QTest::newRow("google, no question") << "mnuSearchGoogle"
+                                         << "ignored"
+                                         << "http://www.google.com/"
+                                         << "";
+    QTest::newRow("northern light") << "mnuSearchNlight"
+                                    << ""
+                                    << "http://www.northernlight.com/"
+                                    << "";
+    QTest::newRow("maker's site") << "mnuSearchPp"
+                                  << ""
+                                  << "qrc:/browser/sanuvela.html"
+                                  << "";
 }
 
 void tst_FavoritesFile::searchAddresses()

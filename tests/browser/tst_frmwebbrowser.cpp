@@ -184,7 +184,8 @@ void tst_frmWebBrowser::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.addSilentPath(QStringLiteral("/silent"));
-    m_server.addPage(QStringLiteral("/served"), "<html><head><meta charset=\"utf-8\"><title>Servida</title></head><body>s</body></html>");
+    m_server.addPage(QStringLiteral("/served"),
+                     "<html><head><meta charset=\"utf-8\"><title>Servida</title></head><body>s</body></html>");
 
     const auto write = [this](const char *name, const char *html) {
         QFile file(m_pages.filePath(QLatin1String(name)));
@@ -194,10 +195,12 @@ void tst_frmWebBrowser::initTestCase()
     write("a.html", "<html><head><meta charset=\"utf-8\"><title>Página A</title></head><body><h1>A</h1>"
                     "<a href=\"b.html\">B</a> <a href=\"frames.html\">marcos</a></body></html>");
     write("b.html", "<html><head><meta charset=\"utf-8\"><title>Página B</title></head><body><p>B</p></body></html>");
-    write("frames.html", "<html><head><meta charset=\"utf-8\"><title>Marcos</title></head><body>"
-                         "<p><a href=\"b.html\">B</a></p><iframe src=\"a.html\"></iframe><iframe src=\"b.html\"></iframe>"
-                         "</body></html>");
-    write("nolinks.html", "<html><head><meta charset=\"utf-8\"><title>Sin enlaces</title></head><body>solo texto</body></html>");
+    write("frames.html",
+          "<html><head><meta charset=\"utf-8\"><title>Marcos</title></head><body>"
+          "<p><a href=\"b.html\">B</a></p><iframe src=\"a.html\"></iframe><iframe src=\"b.html\"></iframe>"
+          "</body></html>");
+    write("nolinks.html",
+          "<html><head><meta charset=\"utf-8\"><title>Sin enlaces</title></head><body>solo texto</body></html>");
 
     write("many.html", [] {
         static QByteArray html = "<html><body>";
@@ -314,7 +317,8 @@ void tst_frmWebBrowser::loadsInBrowserViewAndGoesHome()
         QVERIFY(!child<QAction>(browser, QStringLiteral("mnuURLHistory(%1)").arg(i))->isVisible());
 
     QVERIFY(waitUntil([&] { return browser->windowTitle() == QStringLiteral("Página de inicio"); }, 20000));
-    QVERIFY(waitUntil([&] { return addressList(browser) == QStringList{WebEngineBrowser::homePage().toString()}; }, 20000));
+    QVERIFY(
+        waitUntil([&] { return addressList(browser) == QStringList{WebEngineBrowser::homePage().toString()}; }, 20000));
     QVERIFY(browser->lastAddressWasNew());
     // An idle browser sets the bar back within one tick, and the timer keeps running.
     QVERIFY(waitUntil([&] { return child<QProgressBar>(browser, QStringLiteral("tbrProgress"))->value() == 0; }, 5000));
@@ -391,7 +395,10 @@ void tst_frmWebBrowser::addressListKeepsEachAddressOnceNewestFirst()
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("b.html"))); }));
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, pageUrl(QStringLiteral("a.html"))); }));
-    QVERIFY(waitUntil([&] { return addressList(browser) == (QStringList{pageUrl(QStringLiteral("a.html")), pageUrl(QStringLiteral("b.html")), home}); }));
+    QVERIFY(waitUntil([&] {
+        return addressList(browser)
+               == (QStringList{pageUrl(QStringLiteral("a.html")), pageUrl(QStringLiteral("b.html")), home});
+    }));
     QCOMPARE(child<QComboBox>(browser, QStringLiteral("cboAddress"))->currentText(), pageUrl(QStringLiteral("a.html")));
     QCOMPARE(browser->windowTitle(), QStringLiteral("Página A"));
 }
@@ -491,7 +498,9 @@ void tst_frmWebBrowser::viewsSwitchCommands()
     QVERIFY(browser);
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
     const auto menuEnabled = [&](const char *name) { return child<QMenu>(browser, QLatin1String(name))->isEnabled(); };
-    const auto itemEnabled = [&](const char *name) { return child<QAction>(browser, QLatin1String(name))->isEnabled(); };
+    const auto itemEnabled = [&](const char *name) {
+        return child<QAction>(browser, QLatin1String(name))->isEnabled();
+    };
     const auto checkView = [&](bool browserView) {
         QCOMPARE(browser->isSourceView(), !browserView);
         QCOMPARE(child<QTextEdit>(browser, QStringLiteral("Text1"))->isVisible(), !browserView);
@@ -513,7 +522,8 @@ void tst_frmWebBrowser::viewsSwitchCommands()
     browser->dispatch(QStringLiteral("tbrDisplayCurrHTMLDoc"));
     checkView(false);
     auto *text = child<QTextEdit>(browser, QStringLiteral("Text1"));
-    QCOMPARE(text->toPlainText(), QStringLiteral("<h1>A</h1><a href=\"b.html\">B</a> <a href=\"frames.html\">marcos</a>"));
+    QCOMPARE(text->toPlainText(),
+             QStringLiteral("<h1>A</h1><a href=\"b.html\">B</a> <a href=\"frames.html\">marcos</a>"));
 
     if (restore == u"picAnimation") {
         QTest::mouseClick(child<QLabel>(browser, restore), Qt::LeftButton);
@@ -534,8 +544,8 @@ void tst_frmWebBrowser::linkCommandsAnswerWithTheirMessages_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("page without links")
-        << "nolinks.html" << QStringList{"tbrListLinks"} << QStringList{"Tarvelin|No hay enlaces|0"};
+    QTest::newRow("page without links") << "nolinks.html" << QStringList{"tbrListLinks"}
+                                        << QStringList{"Tarvelin|No hay enlaces|0"};
     QTest::newRow("link source before listing")
         << "a.html" << QStringList{"tbrDisplayLinkHTMLDoc"} << QStringList{"Tarvelin|Todavía no ha listado enlaces|0"};
     QTest::newRow("print and save without a link list")
@@ -783,12 +793,14 @@ void tst_frmWebBrowser::searchEntriesNavigate_data()
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QUrl>("requested");
 
-    QTest::newRow("yahoo two words") << "mnuSearchYahoo" << true << "dos palabras" << "Escriba lo que busca en la Web."
+    QTest::newRow("yahoo two words") << "mnuSearchYahoo" << true << "dos palabras"
+                                     << "Escriba lo que busca en la Web."
                                      << QUrl(QStringLiteral("http://search.yahoo.com/bin/search?p=dos palabras"));
-    QTest::newRow("lycos cancelled") << "mnuSearchLycos" << false << "ignorado" << "Escriba lo que busca en la Web."
+    QTest::newRow("lycos cancelled") << "mnuSearchLycos" << false << "ignorado"
+                                     << "Escriba lo que busca en la Web."
                                      << QUrl(QStringLiteral("http://www.lycos.com/cgi-bin/pursuit?cat=dir&query="));
-    QTest::newRow("google asks nothing") << "mnuSearchGoogle" << true << "" << ""
-                                         << QUrl(QStringLiteral("http://www.google.com/"));
+    QTest::newRow("google asks nothing") << "mnuSearchGoogle" << true << ""
+                                         << "" << QUrl(QStringLiteral("http://www.google.com/"));
 }
 
 void tst_frmWebBrowser::searchEntriesNavigate()

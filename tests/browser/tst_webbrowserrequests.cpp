@@ -95,8 +95,9 @@ frmWebBrowser *tst_WebBrowserRequests::openBrowserAt(const QUrl &url)
         return nullptr;
     if (!TestSupport::typeInto(browser->findChild<QComboBox *>(QStringLiteral("cboAddress")), url.toString()))
         return nullptr;
-    if (!waitUntil([&] { return browser->ctlWebBrowser()->locationUrl() == url.toString()
-                                && !browser->ctlWebBrowser()->busy(); }))
+    if (!waitUntil([&] {
+            return browser->ctlWebBrowser()->locationUrl() == url.toString() && !browser->ctlWebBrowser()->busy();
+        }))
         return nullptr;
     return browser;
 }

@@ -137,8 +137,7 @@ void tst_DocumentEdit::copyPasteKeepsFormatting()
     else
         trigger("mnuEditCopy");
     const QString copied = QGuiApplication::clipboard()->text();
-    QVERIFY2(copied.startsWith(QLatin1String("{\\rtf")) && copied.contains(QLatin1String("mundo")),
-             qPrintable(copied));
+    QVERIFY2(copied.startsWith(QLatin1String("{\\rtf")) && copied.contains(QLatin1String("mundo")), qPrintable(copied));
     QCOMPARE(text()->text(), QStringLiteral("Hola mundo"));
 
     if (otherDocument)
@@ -165,8 +164,10 @@ void tst_DocumentEdit::cut_data()
     QTest::addColumn<QString>("remaining");
     QTest::addColumn<QString>("onClipboard");
 
-    QTest::newRow("word selected") << 5 << 5 << "Hola  adiós" << "mundo";
-    QTest::newRow("nothing selected") << 3 << 0 << "Hola mundo adiós" << "";
+    QTest::newRow("word selected") << 5 << 5 << "Hola  adiós"
+                                   << "mundo";
+    QTest::newRow("nothing selected") << 3 << 0 << "Hola mundo adiós"
+                                      << "";
 }
 
 void tst_DocumentEdit::cut()
@@ -192,9 +193,12 @@ void tst_DocumentEdit::pasteWhatOtherProgramsCopied_data()
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain text") << "texto de otro programa" << "uno texto de otro programa tres";
-    QTest::newRow("empty clipboard") << "" << "uno dos tres";
-    QTest::newRow("looks like markup") << "{\\b negrita}" << "uno {\\b negrita} tres";
+    QTest::newRow("plain text") << "texto de otro programa"
+                                << "uno texto de otro programa tres";
+    QTest::newRow("empty clipboard") << ""
+                                     << "uno dos tres";
+    QTest::newRow("looks like markup") << "{\\b negrita}"
+                                       << "uno {\\b negrita} tres";
 }
 
 void tst_DocumentEdit::pasteWhatOtherProgramsCopied()
@@ -216,9 +220,12 @@ void tst_DocumentEdit::timeStampReplacesSelection_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("word selected") << 4 << 3 << "uno " << " tres";
-    QTest::newRow("cursor only") << 4 << 0 << "uno " << "dos tres";
-    QTest::newRow("at the end") << 12 << 0 << "uno dos tres" << "";
+    QTest::newRow("word selected") << 4 << 3 << "uno "
+                                   << " tres";
+    QTest::newRow("cursor only") << 4 << 0 << "uno "
+                                 << "dos tres";
+    QTest::newRow("at the end") << 12 << 0 << "uno dos tres"
+                                << "";
 }
 
 void tst_DocumentEdit::timeStampReplacesSelection()
@@ -277,13 +284,16 @@ void tst_DocumentEdit::find_data()
     const QString house = QStringLiteral("La Casa blanca\nla casa roja");
     const QString found = QStringLiteral("Palabra encontrada en la línea ");
     const QString notFound = QStringLiteral("Palabra no Encontrada.");
-    QTest::newRow("first line") << house << 0 << 0 << "casa" << false << found + "0" << "Casa";
+    QTest::newRow("first line") << house << 0 << 0 << "casa" << false << found + "0"
+                                << "Casa";
     QTest::newRow("part of a word") << house << 0 << 0 << "cas" << false << notFound << "";
-    QTest::newRow("second line") << house << 0 << 0 << "ROJA" << false << found + "1" << "roja";
-    QTest::newRow("again inside the match") << house << 3 << 4 << "casa" << false << found + "0" << "Casa";
-    QTest::newRow("other word while a match is selected") << house << 3 << 4 << "blanca" << false << notFound
-                                                           << "Casa";
-    QTest::newRow("selection on second line") << house << 18 << 9 << "casa" << false << found + "1" << "casa";
+    QTest::newRow("second line") << house << 0 << 0 << "ROJA" << false << found + "1"
+                                 << "roja";
+    QTest::newRow("again inside the match") << house << 3 << 4 << "casa" << false << found + "0"
+                                            << "Casa";
+    QTest::newRow("other word while a match is selected") << house << 3 << 4 << "blanca" << false << notFound << "Casa";
+    QTest::newRow("selection on second line") << house << 18 << 9 << "casa" << false << found + "1"
+                                              << "casa";
     QTest::newRow("cancelled") << house << 0 << 0 << "casa" << true << notFound << "";
 }
 

@@ -164,9 +164,8 @@ void tst_DocumentFiles::unnamedSaveAsksEachTime()
 
     text()->setText(QStringLiteral("Segundo borrador"));
     QString offered;
-    ModalScript secondSave({chooseFile(second, [&](QFileDialog *dialog) {
-        offered = dialog->selectedFiles().value(0);
-    })});
+    ModalScript secondSave(
+        {chooseFile(second, [&](QFileDialog *dialog) { offered = dialog->selectedFiles().value(0); })});
     trigger("mnuFileSave");
     QCOMPARE(secondSave.titles, QStringList{"Opslaan"});
     QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("uno.rtf")); // the last name chosen
@@ -255,11 +254,16 @@ void tst_DocumentFiles::cancelChangesNothing_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("open") << "mnuFileOpen" << "Abrir";
-    QTest::newRow("save") << "mnuFileSave" << "Opslaan";
-    QTest::newRow("save as") << "mnuFileSaveAs" << "Guardar como...";
-    QTest::newRow("print") << "mnuFilePrint" << "Afdrukken";
-    QTest::newRow("page") << "mnuFilePageSetup" << "Pagina-instellingen";
+    QTest::newRow("open") << "mnuFileOpen"
+                          << "Abrir";
+    QTest::newRow("save") << "mnuFileSave"
+                          << "Opslaan";
+    QTest::newRow("save as") << "mnuFileSaveAs"
+                             << "Guardar como...";
+    QTest::newRow("print") << "mnuFilePrint"
+                           << "Afdrukken";
+    QTest::newRow("page") << "mnuFilePageSetup"
+                          << "Pagina-instellingen";
     // Nothing has set a title yet: the file dialog's own one shows.
     QTest::newRow("insert image") << "mnuFileInsertfile" << QFileDialog::tr("Open");
 }
@@ -418,8 +422,7 @@ void tst_DocumentFiles::failedSaveShowsMessageAndKeepsFile()
     QCOMPARE(document()->windowTitle(), target);
     if (!folderMissing) {
         QCOMPARE(fileContent(target), old);
-        QCOMPARE(QDir(path(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"carta.rtf"});
+        QCOMPARE(QDir(path(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), QStringList{"carta.rtf"});
     }
     QDir(path(QStringLiteral("sub"))).removeRecursively();
 }
@@ -434,12 +437,11 @@ void tst_DocumentFiles::printSelectionOrWholeDocument_data()
     QTest::addColumn<QStringList>("notPrinted");
 
     // "Primera línea" / "Segunda línea"
-    QTest::newRow("nothing selected") << 3 << 0 << false << false << QStringList{"Primera", "Segunda"}
-                                      << QStringList{};
+    QTest::newRow("nothing selected") << 3 << 0 << false << false << QStringList{"Primera", "Segunda"} << QStringList{};
     QTest::newRow("word selected") << 14 << 7 << false << true << QStringList{"Segunda"}
                                    << QStringList{"Primera", "línea"};
-    QTest::newRow("all chosen in the dialog") << 14 << 7 << true << true << QStringList{"Segunda"}
-                                              << QStringList{"Primera", "línea"};
+    QTest::newRow("all chosen in the dialog")
+        << 14 << 7 << true << true << QStringList{"Segunda"} << QStringList{"Primera", "línea"};
 }
 
 void tst_DocumentFiles::printSelectionOrWholeDocument()
@@ -559,8 +561,8 @@ void tst_DocumentFiles::commandsWithoutDocument()
     bool selectionOffered = false;
     ModalScript script({[&](QWidget *modal) {
         if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-            chooseFile(files->acceptMode() == QFileDialog::AcceptOpen ? sample : path(QStringLiteral("nuevo.rtf")))(
-                modal);
+            chooseFile(files->acceptMode() == QFileDialog::AcceptOpen ? sample
+                                                                      : path(QStringLiteral("nuevo.rtf")))(modal);
         } else if (auto *print = qobject_cast<QPrintDialog *>(modal)) {
             selectionOffered = print->testOption(QAbstractPrintDialog::PrintSelection);
             printToFile(path(QStringLiteral("impreso.pdf")))(modal);

@@ -98,8 +98,8 @@ void tst_UnsavedChanges::closingPaths_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("changed");
-    QTest::addColumn<QString>("answer");     // to the question; empty: no question expected
-    QTest::addColumn<bool>("chooseFile");    // in the save dialog that "Sí" opens
+    QTest::addColumn<QString>("answer");  // to the question; empty: no question expected
+    QTest::addColumn<bool>("chooseFile"); // in the save dialog that "Sí" opens
     QTest::addColumn<bool>("documentStays");
     QTest::addColumn<bool>("fileWritten");
 
@@ -164,8 +164,8 @@ void tst_UnsavedChanges::mainWindowAsksEachChangedDocumentInTurn()
     m_main->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    QCOMPARE(questions, (QStringList{"¿Desea guardar los cambios en Documento 1?",
-                                     "¿Desea guardar los cambios en Documento 3?"}));
+    QCOMPARE(questions,
+             (QStringList{"¿Desea guardar los cambios en Documento 1?", "¿Desea guardar los cambios en Documento 3?"}));
     // Documento 1 was let go and Documento 2 had nothing to save; the cancel kept Documento 3.
     QVERIFY(m_main->isVisible());
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);

@@ -177,8 +177,7 @@ void tst_frmBrowser::toolbarButtons()
         QVERIFY(bar->widgetForAction(button)->isVisible());
     }
     QCOMPARE(keys, (QStringList{"Back", "Forward", "Stop", "Refresh", "Home", "Search", "tbrInbox", "tbrOutbox"}));
-    QCOMPARE(tooltips.mid(0, 6),
-             (QStringList{"Atrás", "Adelante", "Parar", "Recargar", "Página Principal", "Buscar"}));
+    QCOMPARE(tooltips.mid(0, 6), (QStringList{"Atrás", "Adelante", "Parar", "Recargar", "Página Principal", "Buscar"}));
     QCOMPARE(bar->iconSize(), QSize(24, 24));
 }
 
@@ -263,11 +262,16 @@ void tst_frmBrowser::buttonsDriveThePageView_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("call");
 
-    QTest::newRow("back") << "Back" << "goBack";
-    QTest::newRow("forward") << "Forward" << "goForward";
-    QTest::newRow("refresh") << "Refresh" << "refresh";
-    QTest::newRow("home") << "Home" << "goHome";
-    QTest::newRow("search") << "Search" << "goSearch";
+    QTest::newRow("back") << "Back"
+                          << "goBack";
+    QTest::newRow("forward") << "Forward"
+                             << "goForward";
+    QTest::newRow("refresh") << "Refresh"
+                             << "refresh";
+    QTest::newRow("home") << "Home"
+                          << "goHome";
+    QTest::newRow("search") << "Search"
+                            << "goSearch";
 }
 
 void tst_frmBrowser::buttonsDriveThePageView()

@@ -62,8 +62,7 @@ struct DialogSeen
 // Answers the next file dialog with the path (nothing: cancels it) and
 // records what the dialog looked like; then answers the message box that
 // follows, if one is expected.
-std::shared_ptr<DialogSeen> answerFileDialog(const QString &path,
-                                             const std::shared_ptr<MessageSeen> &message = nullptr)
+std::shared_ptr<DialogSeen> answerFileDialog(const QString &path, const std::shared_ptr<MessageSeen> &message = nullptr)
 {
     auto seen = std::make_shared<DialogSeen>();
     TestSupport::onNextModal([seen, path, message](QWidget *modal) {
@@ -185,10 +184,14 @@ void tst_frmEditor::controlsAtTheirPlaces_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
 
-    QTest::newRow("open") << "Command4" << "Ab&rir" << QRect(0, 240, 1215, 375);
-    QTest::newRow("save") << "Command3" << "G&uardar" << QRect(1200, 240, 1215, 375);
-    QTest::newRow("preview") << "Command2" << "&Vista" << QRect(2400, 240, 1215, 375);
-    QTest::newRow("close") << "Command1" << "C&errar" << QRect(3600, 240, 1215, 375);
+    QTest::newRow("open") << "Command4"
+                          << "Ab&rir" << QRect(0, 240, 1215, 375);
+    QTest::newRow("save") << "Command3"
+                          << "G&uardar" << QRect(1200, 240, 1215, 375);
+    QTest::newRow("preview") << "Command2"
+                             << "&Vista" << QRect(2400, 240, 1215, 375);
+    QTest::newRow("close") << "Command1"
+                           << "C&errar" << QRect(3600, 240, 1215, 375);
     QTest::newRow("text") << "RichTextBox1" << QString() << QRect(0, 720, 6975, 5775);
 }
 
@@ -219,7 +222,9 @@ void tst_frmEditor::statusBarShowsDateAndTime()
     QCOMPARE(bar->width(), m_editor->width());
     QCOMPARE(bar->height(), Units::toPixels(270));
 
-    const auto panel = [bar](int i) { return bar->findChild<QLabel *>(QStringLiteral("sbStatusBar.Panels(%1)").arg(i)); };
+    const auto panel = [bar](int i) {
+        return bar->findChild<QLabel *>(QStringLiteral("sbStatusBar.Panels(%1)").arg(i));
+    };
     for (int i = 1; i <= 3; ++i) {
         QVERIFY(panel(i));
         QCOMPARE(panel(i)->minimumWidth(), Units::toPixels(2540));
@@ -268,8 +273,8 @@ void tst_frmEditor::menusReplaceTheMainMenus()
             QVERIFY(item->shortcut().isEmpty());
         }
     }
-    QCOMPARE(items, (QStringList{"open=A&brir", "save=&Guardar", "menu=-", "exit=&Salir", "Copy=&Copiar",
-                                 "Cut=C&ortar", "Paste=&Pegar"}));
+    QCOMPARE(items, (QStringList{"open=A&brir", "save=&Guardar", "menu=-", "exit=&Salir", "Copy=&Copiar", "Cut=C&ortar",
+                                 "Paste=&Pegar"}));
 
     m_main->openNewDocument();
     QCOMPARE(shownMenus().value(0), QStringLiteral("mnuFile"));
@@ -411,14 +416,26 @@ void tst_frmEditor::clipboardCommands_data()
     QTest::addColumn<QString>("textAfter");
     QTest::addColumn<QString>("clipboardAfter");
 
-    QTest::newRow("copy") << "Copy" << 3 << 5 << "old" << "<P>Hola\r\nmundo</P>" << "Hola\r\n";
-    QTest::newRow("cut") << "Cut" << 2 << 5 << "old" << "<P\r\nmundo</P>" << ">Hola";
-    QTest::newRow("cut across lines") << "Cut" << 6 << 3 << "old" << "<P>Holundo</P>" << "a\r\nm";
-    QTest::newRow("cut nothing selected") << "Cut" << 5 << 0 << "old" << "<P>Hola\r\nmundo</P>" << "";
-    QTest::newRow("paste over selection") << "Paste" << 3 << 4 << "Adios" << "<P>Adios\r\nmundo</P>" << "Adios";
-    QTest::newRow("paste lines") << "Paste" << 0 << 0 << "a\r\nb\nc" << "a\r\nb\r\nc<P>Hola\r\nmundo</P>"
+    QTest::newRow("copy") << "Copy" << 3 << 5 << "old"
+                          << "<P>Hola\r\nmundo</P>"
+                          << "Hola\r\n";
+    QTest::newRow("cut") << "Cut" << 2 << 5 << "old"
+                         << "<P\r\nmundo</P>"
+                         << ">Hola";
+    QTest::newRow("cut across lines") << "Cut" << 6 << 3 << "old"
+                                      << "<P>Holundo</P>"
+                                      << "a\r\nm";
+    QTest::newRow("cut nothing selected") << "Cut" << 5 << 0 << "old"
+                                          << "<P>Hola\r\nmundo</P>"
+                                          << "";
+    QTest::newRow("paste over selection") << "Paste" << 3 << 4 << "Adios"
+                                          << "<P>Adios\r\nmundo</P>"
+                                          << "Adios";
+    QTest::newRow("paste lines") << "Paste" << 0 << 0 << "a\r\nb\nc"
+                                 << "a\r\nb\r\nc<P>Hola\r\nmundo</P>"
                                  << "a\r\nb\nc";
-    QTest::newRow("paste plain from html") << "Paste" << 0 << 3 << "<b>x</b>" << "<b>x</b>Hola\r\nmundo</P>"
+    QTest::newRow("paste plain from html") << "Paste" << 0 << 3 << "<b>x</b>"
+                                           << "<b>x</b>Hola\r\nmundo</P>"
                                            << "<b>x</b>";
 }
 

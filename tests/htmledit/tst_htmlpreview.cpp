@@ -56,7 +56,10 @@ private:
     static void removePreviewFile();
     frmBrowser *openBrowser() const;
     int browserCount() const;
-    void preview() const { QTest::mouseClick(m_editor->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton); }
+    void preview() const
+    {
+        QTest::mouseClick(m_editor->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+    }
     static QString previewUrl() { return QUrl::fromLocalFile(frmEditor::previewFilePath()).toString(); }
 
     std::unique_ptr<TestSupport::ScopedConfigHome> m_config;
@@ -147,8 +150,10 @@ void tst_HtmlPreview::previewReusesOneWindow()
     QCOMPARE(browserCount(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(first->windowTitle(), QStringLiteral("Segunda"), PageTimeoutMs);
     auto *view = first->findChild<WebEngineBrowser *>(QStringLiteral("brwWebBrowser"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->bodyInnerHtml().value_or(QString()).trimmed(), QStringLiteral("año"), PageTimeoutMs);
-    QCOMPARE(TestSupport::comboEntries(first->findChild<QComboBox *>(QStringLiteral("cboAddress"))), QStringList{previewUrl()});
+    QTRY_COMPARE_WITH_TIMEOUT(view->bodyInnerHtml().value_or(QString()).trimmed(), QStringLiteral("año"),
+                              PageTimeoutMs);
+    QCOMPARE(TestSupport::comboEntries(first->findChild<QComboBox *>(QStringLiteral("cboAddress"))),
+             QStringList{previewUrl()});
 
     // Closed, it comes back afresh at the next preview.
     first->parentWidget()->close();
@@ -210,9 +215,9 @@ void tst_HtmlPreview::unwritablePreviewFileShowsMessage()
 
 void tst_HtmlPreview::editorBesidePreview()
 {
-    m_editor->richTextBox()->setText(QStringLiteral(
-        "<HTML>\r\n<HEAD>\r\n<TITLE>Mi página</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<H1>Hola</H1>\r\n"
-        "<P>Escrito en el <B>Editor HTML</B>.</P>\r\n</BODY>\r\n</HTML>"));
+    m_editor->richTextBox()->setText(
+        QStringLiteral("<HTML>\r\n<HEAD>\r\n<TITLE>Mi página</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<H1>Hola</H1>\r\n"
+                       "<P>Escrito en el <B>Editor HTML</B>.</P>\r\n</BODY>\r\n</HTML>"));
     preview();
     frmBrowser *browser = openBrowser();
     QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(), QStringLiteral("Mi página"), PageTimeoutMs);

@@ -75,15 +75,24 @@ void tst_HtmlSourceFile::parse_data()
     QTest::addColumn<QString>("lineEnd");
 
     QTest::newRow("empty file") << QByteArray() << false << QString() << QString();
-    QTest::newRow("one line without break") << QByteArray("abc") << true << "abc" << "\r\n";
-    QTest::newRow("one empty line") << QByteArray("\r\n") << true << "" << "\r\n";
-    QTest::newRow("crlf with final break") << QByteArray("a\r\nb\r\n") << true << "a\r\nb" << "\r\n";
-    QTest::newRow("crlf without final break") << QByteArray("a\r\nb") << true << "a\r\nb" << "\r\n";
-    QTest::newRow("trailing empty line kept") << QByteArray("a\r\n\r\n") << true << "a\r\n" << "\r\n";
-    QTest::newRow("lf lines") << QByteArray("a\n\nb\n") << true << "a\r\n\r\nb" << "\n";
-    QTest::newRow("cr lines") << QByteArray("a\rb\r") << true << "a\r\nb" << "\r";
-    QTest::newRow("mixed ends, first wins") << QByteArray("a\nb\r\nc") << true << "a\r\nb\r\nc" << "\n";
-    QTest::newRow("windows-1252 line") << QByteArray("ni\xf1o\r\n") << true << "niño" << "\r\n";
+    QTest::newRow("one line without break") << QByteArray("abc") << true << "abc"
+                                            << "\r\n";
+    QTest::newRow("one empty line") << QByteArray("\r\n") << true << ""
+                                    << "\r\n";
+    QTest::newRow("crlf with final break") << QByteArray("a\r\nb\r\n") << true << "a\r\nb"
+                                           << "\r\n";
+    QTest::newRow("crlf without final break") << QByteArray("a\r\nb") << true << "a\r\nb"
+                                              << "\r\n";
+    QTest::newRow("trailing empty line kept") << QByteArray("a\r\n\r\n") << true << "a\r\n"
+                                              << "\r\n";
+    QTest::newRow("lf lines") << QByteArray("a\n\nb\n") << true << "a\r\n\r\nb"
+                              << "\n";
+    QTest::newRow("cr lines") << QByteArray("a\rb\r") << true << "a\r\nb"
+                              << "\r";
+    QTest::newRow("mixed ends, first wins") << QByteArray("a\nb\r\nc") << true << "a\r\nb\r\nc"
+                                            << "\n";
+    QTest::newRow("windows-1252 line") << QByteArray("ni\xf1o\r\n") << true << "niño"
+                                       << "\r\n";
 }
 
 void tst_HtmlSourceFile::parse()
@@ -107,11 +116,20 @@ void tst_HtmlSourceFile::format_data()
     QTest::addColumn<QString>("lineEnd");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("empty text is one line") << "" << "\r\n" << QByteArray("\r\n");
-    QTest::newRow("crlf") << "a\r\nb" << "\r\n" << QByteArray("a\r\nb\r\n");
-    QTest::newRow("lf") << "a\r\n\r\nb" << "\n" << QByteArray("a\n\nb\n");
-    QTest::newRow("cr") << "a\r\nb" << "\r" << QByteArray("a\rb\r");
-    QTest::newRow("written as utf-8") << "niño €" << "\r\n" << QByteArray("ni\xc3\xb1o \xe2\x82\xac\r\n");
+    QTest::newRow("empty text is one line") << ""
+                                            << "\r\n"
+                                            << QByteArray("\r\n");
+    QTest::newRow("crlf") << "a\r\nb"
+                          << "\r\n"
+                          << QByteArray("a\r\nb\r\n");
+    QTest::newRow("lf") << "a\r\n\r\nb"
+                        << "\n"
+                        << QByteArray("a\n\nb\n");
+    QTest::newRow("cr") << "a\r\nb"
+                        << "\r" << QByteArray("a\rb\r");
+    QTest::newRow("written as utf-8") << "niño €"
+                                      << "\r\n"
+                                      << QByteArray("ni\xc3\xb1o \xe2\x82\xac\r\n");
 }
 
 void tst_HtmlSourceFile::format()

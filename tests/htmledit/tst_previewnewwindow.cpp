@@ -81,7 +81,8 @@ void tst_PreviewNewWindow::linkWithTargetOpensBrowserWindow()
         return found;
     };
     QVERIFY(waitUntil([&] { return browsers().size() == 1 && browsers().constFirst()->windowTitle() == u"Destino"; }));
-    QCOMPARE(browsers().constFirst()->ctlWebBrowser()->locationUrl(), m_server.url(QStringLiteral("/target")).toString());
+    QCOMPARE(browsers().constFirst()->ctlWebBrowser()->locationUrl(),
+             m_server.url(QStringLiteral("/target")).toString());
     QCOMPARE(m_server.requestCount(QStringLiteral("/target")), 1);
     QCOMPARE(page->locationUrl(), link);
 }

@@ -32,7 +32,10 @@ private slots:
 
 private:
     QString installed(const QString &relativePath) const { return m_prefix.filePath(relativePath); }
-    QString desktopEntryPath() const { return installed(QStringLiteral("share/applications/org.tarvelin.Tarvelin.desktop")); }
+    QString desktopEntryPath() const
+    {
+        return installed(QStringLiteral("share/applications/org.tarvelin.Tarvelin.desktop"));
+    }
     QString desktopValue(const QString &key) const { return m_desktopEntry.value(key); }
     static QString tool(const QString &name);
     static QPair<int, QString> run(const QString &program, const QStringList &arguments);
@@ -64,9 +67,9 @@ QPair<int, QString> tst_Install::run(const QString &program, const QStringList &
 void tst_Install::initTestCase()
 {
     QVERIFY(m_prefix.isValid());
-    const auto [code, output] = run(QStringLiteral(TARVELIN_CMAKE_COMMAND),
-                                    {QStringLiteral("--install"), QStringLiteral(TARVELIN_BUILD_DIR),
-                                     QStringLiteral("--prefix"), m_prefix.path()});
+    const auto [code, output] =
+        run(QStringLiteral(TARVELIN_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(TARVELIN_BUILD_DIR),
+                                                     QStringLiteral("--prefix"), m_prefix.path()});
     QVERIFY2(code == 0, qPrintable(output));
 
     QFile entry(desktopEntryPath());
@@ -184,7 +187,8 @@ void tst_Install::desktopEntryFindsIconAndProgram()
     const QString icon = desktopValue(QStringLiteral("Icon"));
     QVERIFY(!icon.isEmpty());
     for (int size : IconSizes)
-        QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(icon))));
+        QVERIFY(
+            QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(icon))));
 
     // The menu starts the program by name from the installed bin folder.
     for (const QString &key : {QStringLiteral("Exec"), QStringLiteral("TryExec")}) {
@@ -216,10 +220,9 @@ void tst_Install::metainfoReleaseIsProgramVersion()
         else if (xml.name() != QLatin1String("component") && xml.name() != QLatin1String("releases"))
             xml.skipCurrentElement();
     }
-    QCOMPARE(newestRelease, QStringLiteral("%1.%2.%3")
-                                .arg(TARVELIN_VERSION_MAJOR)
-                                .arg(TARVELIN_VERSION_MINOR)
-                                .arg(TARVELIN_VERSION_PATCH));
+    QCOMPARE(
+        newestRelease,
+        QStringLiteral("%1.%2.%3").arg(TARVELIN_VERSION_MAJOR).arg(TARVELIN_VERSION_MINOR).arg(TARVELIN_VERSION_PATCH));
 }
 
 QTEST_GUILESS_MAIN(tst_Install)

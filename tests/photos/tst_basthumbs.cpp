@@ -75,7 +75,8 @@ void tst_basThumbs::settingsFileBesideProgram()
     basThumbs::IniFilePath().clear();
     // The file named after the executable is computed on first use and kept;
     // reading it does not create it.
-    const QString value = basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("No Such Key"), QStringLiteral("x"));
+    const QString value =
+        basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("No Such Key"), QStringLiteral("x"));
     QCOMPARE(value, QStringLiteral("x"));
     const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/tst_basthumbs.ini");
     QCOMPARE(basThumbs::IniFilePath(), expected);
@@ -87,10 +88,18 @@ void tst_basThumbs::absentFileGivesDefaults_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("defaultValue");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("last path") << "Last Path" << "/home/ana/Pictures" << "/home/ana/Pictures";
-    QTest::newRow("position") << "Window Position" << "" << "";
-    QTest::newRow("maximized") << "Maximized" << "False" << "False";
-    QTest::newRow("default loses trailing blanks") << "Other" << "abc  " << "abc";
+    QTest::newRow("last path") << "Last Path"
+                               << "/home/ana/Pictures"
+                               << "/home/ana/Pictures";
+    QTest::newRow("position") << "Window Position"
+                              << ""
+                              << "";
+    QTest::newRow("maximized") << "Maximized"
+                               << "False"
+                               << "False";
+    QTest::newRow("default loses trailing blanks") << "Other"
+                                                   << "abc  "
+                                                   << "abc";
 }
 
 void tst_basThumbs::absentFileGivesDefaults()
@@ -106,12 +115,14 @@ void tst_basThumbs::readsWhatItWrote()
 {
     QCOMPARE(basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), QStringLiteral("/srv/fotos")), 1);
     QCOMPARE(basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"),
-                                 QStringLiteral("1200, 900, 6000, 5400")), 1);
+                                 QStringLiteral("1200, 900, 6000, 5400")),
+             1);
     QCOMPARE(basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QStringLiteral("False")), 1);
     QCOMPARE(fileText(), QByteArray("[Main]\nLast Path=/srv/fotos\nWindow Position=1200, 900, 6000, 5400\n"
                                     "Maximized=False\n"));
     QCOMPARE(read(QStringLiteral("Window Position")), QStringLiteral("1200, 900, 6000, 5400"));
-    QCOMPARE(basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), QStringLiteral("/srv/más fotos")), 1);
+    QCOMPARE(basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), QStringLiteral("/srv/más fotos")),
+             1);
     QCOMPARE(read(QStringLiteral("Last Path")), QStringLiteral("/srv/más fotos"));
 }
 
@@ -129,7 +140,8 @@ void tst_basThumbs::writeKeepsOtherLinesAndOrder()
     writeFile("[Other]\nx=1\n[Main]\nMaximized=True\nLast Path=/a\n");
     basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QStringLiteral("False"));
     basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"), QStringLiteral("1, 2, 3, 4"));
-    QCOMPARE(fileText(), QByteArray("[Other]\nx=1\n[Main]\nMaximized=False\nLast Path=/a\nWindow Position=1, 2, 3, 4\n"));
+    QCOMPARE(fileText(),
+             QByteArray("[Other]\nx=1\n[Main]\nMaximized=False\nLast Path=/a\nWindow Position=1, 2, 3, 4\n"));
 }
 
 void tst_basThumbs::writeKeepsWhatItDoesNotKnow()
@@ -137,7 +149,8 @@ void tst_basThumbs::writeKeepsWhatItDoesNotKnow()
     writeFile("; photo explorer\r\n[Main]\r\nLast Path=/fotos/a\xf1o \x80\r\nMaximized=True\r\n");
     QCOMPARE(read(QStringLiteral("Last Path")), QStringLiteral("/fotos/año €"));
     QCOMPARE(basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QStringLiteral("False")), 1);
-    QCOMPARE(fileText(), QByteArray("; photo explorer\r\n[Main]\r\nLast Path=/fotos/a\xf1o \x80\r\nMaximized=False\r\n"));
+    QCOMPARE(fileText(),
+             QByteArray("; photo explorer\r\n[Main]\r\nLast Path=/fotos/a\xf1o \x80\r\nMaximized=False\r\n"));
 }
 
 void tst_basThumbs::deletion_data()
@@ -147,12 +160,24 @@ void tst_basThumbs::deletion_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("expected");
     const QByteArray other = "[Other]\nLast Path=/keep\n";
-    QTest::newRow("key with empty value") << "Main" << "Last Path" << "" << (other + "[Main]\nMaximized=True\n");
-    QTest::newRow("key in other case") << "main" << "LAST PATH" << "" << (other + "[Main]\nMaximized=True\n");
-    QTest::newRow("section with empty key") << "Main" << "" << "anything" << other;
-    QTest::newRow("section in other case") << "MAIN" << "" << "" << other;
-    QTest::newRow("absent key") << "Main" << "Nothing" << "" << (other + "[Main]\nLast Path=/a\nMaximized=True\n");
-    QTest::newRow("absent section") << "Nothing" << "" << "" << (other + "[Main]\nLast Path=/a\nMaximized=True\n");
+    QTest::newRow("key with empty value") << "Main"
+                                          << "Last Path"
+                                          << "" << (other + "[Main]\nMaximized=True\n");
+    QTest::newRow("key in other case") << "main"
+                                       << "LAST PATH"
+                                       << "" << (other + "[Main]\nMaximized=True\n");
+    QTest::newRow("section with empty key") << "Main"
+                                            << ""
+                                            << "anything" << other;
+    QTest::newRow("section in other case") << "MAIN"
+                                           << ""
+                                           << "" << other;
+    QTest::newRow("absent key") << "Main"
+                                << "Nothing"
+                                << "" << (other + "[Main]\nLast Path=/a\nMaximized=True\n");
+    QTest::newRow("absent section") << "Nothing"
+                                    << ""
+                                    << "" << (other + "[Main]\nLast Path=/a\nMaximized=True\n");
 }
 
 void tst_basThumbs::deletion()
@@ -164,7 +189,8 @@ void tst_basThumbs::deletion()
     writeFile("[Other]\nLast Path=/keep\n[Main]\nLast Path=/a\nMaximized=True\n");
     QCOMPARE(basThumbs::WriteIni(section, key, value), 1);
     QCOMPARE(fileText(), expected);
-    QCOMPARE(basThumbs::ReadIni(QStringLiteral("Other"), QStringLiteral("Last Path"), QString()), QStringLiteral("/keep"));
+    QCOMPARE(basThumbs::ReadIni(QStringLiteral("Other"), QStringLiteral("Last Path"), QString()),
+             QStringLiteral("/keep"));
 }
 
 void tst_basThumbs::deletingFromAbsentFileCreatesNothing()
@@ -242,7 +268,8 @@ void tst_basThumbs::browseReturnsChosenFolder()
         startFolder = dialog->directory().absolutePath();
         static_cast<QDialog *>(dialog)->accept();
     });
-    const QString chosen = basThumbs::BrowseForFolder(nullptr, QStringLiteral("Seleccione un archivo con Imágenes..."), start);
+    const QString chosen =
+        basThumbs::BrowseForFolder(nullptr, QStringLiteral("Seleccione un archivo con Imágenes..."), start);
     QCOMPARE(title, QStringLiteral("Seleccione un archivo con Imágenes..."));
     QCOMPARE(mode, QFileDialog::Directory);
     QCOMPARE(startFolder, start);

@@ -31,7 +31,7 @@ using TestSupport::RecordingShell;
 
 // A 2 x 2 picture in two colours, as the smallest GIF writer would make it.
 const QByteArray TinyGif = QByteArray::fromHex("474946383961020002008000000000ffff0000"
-                                                "2c00000000020002000002028451003b");
+                                               "2c00000000020002000002028451003b");
 
 void savePicture(const QString &path, QSize size, const QColor &colour, const char *format)
 {
@@ -120,7 +120,10 @@ void tst_frmThumbs::init()
     savePicture(m_folder + "/una foto con nombre largo.jpg", QSize(90, 60), Qt::gray, "JPEG");
     savePicture(m_folder + "/.oculta.jpg", QSize(90, 60), Qt::gray, "JPEG");
     savePicture(m_folder + "/grafico.png", QSize(90, 60), Qt::gray, "PNG");
-    m_names << "icono.ico" << "paisaje.bmp" << "una foto con nombre largo.jpg" << "grafico.png";
+    m_names << "icono.ico"
+            << "paisaje.bmp"
+            << "una foto con nombre largo.jpg"
+            << "grafico.png";
     if (QImageReader::supportedImageFormats().contains("gif")) {
         QFile gif(m_folder + "/dibujo.gif");
         QVERIFY(gif.open(QIODevice::WriteOnly));
@@ -246,7 +249,8 @@ void tst_frmThumbs::refreshShowsNewSet()
     QVERIFY(QFile::remove(m_folder + u'/' + m_names.takeFirst()));
     savePicture(m_folder + "/zz nueva.bmp", QSize(64, 48), Qt::blue, "BMP");
     savePicture(m_folder + "/zz otra.bmp", QSize(64, 48), Qt::blue, "BMP");
-    m_names << "zz nueva.bmp" << "zz otra.bmp";
+    m_names << "zz nueva.bmp"
+            << "zz otra.bmp";
     basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), QStringLiteral("/unchanged"));
 
     QSignalSpy finished(m_form, &frmThumbs::scanFinished);
@@ -444,7 +448,8 @@ void tst_frmThumbs::wheelOverGridScrollsIt()
 
 void tst_frmThumbs::placementRestoredAndSaved()
 {
-    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"), QStringLiteral("1500, 750, 6000, 6300"));
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"),
+                        QStringLiteral("1500, 750, 6000, 6300"));
     QVERIFY(openExplorer());
     auto *sub = qobject_cast<QMdiSubWindow *>(m_form->parentWidget());
     QCOMPARE(sub->geometry(), QRect(100, 50, 400, 420));
@@ -454,7 +459,8 @@ void tst_frmThumbs::placementRestoredAndSaved()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!m_form);
     QCOMPARE(savedPlacement(), QStringLiteral("450, 675, 7500, 6750"));
-    QCOMPARE(basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QString()), QStringLiteral("False"));
+    QCOMPARE(basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QString()),
+             QStringLiteral("False"));
 
     QVERIFY(openExplorer());
     QCOMPARE(qobject_cast<QMdiSubWindow *>(m_form->parentWidget())->geometry(), QRect(30, 45, 500, 450));
@@ -462,14 +468,16 @@ void tst_frmThumbs::placementRestoredAndSaved()
 
 void tst_frmThumbs::maximizedRemembered()
 {
-    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"), QStringLiteral("1500, 750, 6000, 6300"));
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"),
+                        QStringLiteral("1500, 750, 6000, 6300"));
     QVERIFY(openExplorer());
     auto *sub = qobject_cast<QMdiSubWindow *>(m_form->parentWidget());
     sub->showMaximized();
     sub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(savedPlacement(), QStringLiteral("1500, 750, 6000, 6300"));
-    QCOMPARE(basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QString()), QStringLiteral("True"));
+    QCOMPARE(basThumbs::ReadIni(QStringLiteral("Main"), QStringLiteral("Maximized"), QString()),
+             QStringLiteral("True"));
 
     QVERIFY(openExplorer());
     QVERIFY(qobject_cast<QMdiSubWindow *>(m_form->parentWidget())->isMaximized());
@@ -477,7 +485,8 @@ void tst_frmThumbs::maximizedRemembered()
 
 void tst_frmThumbs::storedPlaceOverMaximizedDocument()
 {
-    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"), QStringLiteral("1500, 750, 6000, 6300"));
+    basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Window Position"),
+                        QStringLiteral("1500, 750, 6000, 6300"));
     m_main->openNewDocument();
     QVERIFY(m_main->mdiArea()->currentSubWindow()->isMaximized());
     QVERIFY(openExplorer());

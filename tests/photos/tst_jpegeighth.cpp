@@ -156,10 +156,12 @@ void tst_JpegEighth::budgets_data()
     QTest::newRow("baseline out of time") << baseline << 8 << 96 << 100 << 0 << true;
     QTest::newRow("progressive out of time") << progressive << 8 << 96 << 100 << 0 << true;
     QTest::newRow("baseline ends early") << baseline.left(baseline.size() / 2) << 8 << 96 << 100 << 3000 << true;
-    QTest::newRow("progressive ends in first scan") << HostilePictures::progressiveCutInFirstScan(QSize(1600, 1200)) << 8 << 96 << 100
-                                                    << 3000 << true;
-    QTest::newRow("baseline bomb") << HostilePictures::jpegClaiming(QSize(8192, 8192), false) << 8 << 96 << 100 << 3000 << true;
-    QTest::newRow("progressive bomb") << HostilePictures::jpegClaiming(QSize(8192, 8192), true) << 8 << 96 << 100 << 3000 << true;
+    QTest::newRow("progressive ends in first scan")
+        << HostilePictures::progressiveCutInFirstScan(QSize(1600, 1200)) << 8 << 96 << 100 << 3000 << true;
+    QTest::newRow("baseline bomb") << HostilePictures::jpegClaiming(QSize(8192, 8192), false) << 8 << 96 << 100 << 3000
+                                   << true;
+    QTest::newRow("progressive bomb") << HostilePictures::jpegClaiming(QSize(8192, 8192), true) << 8 << 96 << 100
+                                      << 3000 << true;
 }
 
 void tst_JpegEighth::budgets()

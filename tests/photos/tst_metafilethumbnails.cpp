@@ -121,7 +121,8 @@ void tst_MetafileThumbnails::explorerShowsMetafiles()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QFile::copy(fixturePath("logo.wmf"), folder + QStringLiteral("/logo.wmf")));
     QVERIFY(QFile::copy(fixturePath("logo.emf"), folder + QStringLiteral("/logo.emf")));
-    writeFile(folder + QStringLiteral("/roto.wmf"), QByteArray::fromHex("010009000003ffff00000000") + QByteArray(99, '\x44'));
+    writeFile(folder + QStringLiteral("/roto.wmf"),
+              QByteArray::fromHex("010009000003ffff00000000") + QByteArray(99, '\x44'));
     basThumbs::WriteIni(QStringLiteral("Main"), QStringLiteral("Last Path"), folder);
 
     QPointer<frmMain> main = new frmMain;

@@ -123,14 +123,14 @@ void tst_ThumbnailCache::uri_data()
     QTest::newRow("percent") << "/srv/fotos/100% real/50%.png"
                              << "file:///srv/fotos/100%25%20real/50%25.png"
                              << "e123eaa2ea4ba7b03d13242b977ea421.png";
-    QTest::newRow("reserved kept, others escaped")
-        << "/srv/fotos/a;b#c?[1]!$&'()*+,=:@~_.jpg"
-        << "file:///srv/fotos/a%3Bb%23c%3F%5B1%5D!$&'()*+,=:@~_.jpg"
-        << "7c8aa93f318774106dbba3bb67453eb7.png";
+    QTest::newRow("reserved kept, others escaped") << "/srv/fotos/a;b#c?[1]!$&'()*+,=:@~_.jpg"
+                                                   << "file:///srv/fotos/a%3Bb%23c%3F%5B1%5D!$&'()*+,=:@~_.jpg"
+                                                   << "7c8aa93f318774106dbba3bb67453eb7.png";
     QTest::newRow("unsafe") << "/x/a\"<>\\^`{|}.jpg"
                             << "file:///x/a%22%3C%3E%5C%5E%60%7B%7C%7D.jpg"
                             << "a5a3e7b2550c1b5904cd0b0f2e71c1c0.png";
-    QTest::newRow("dots cleaned") << "/tmp/fotos/../b.jpg" << "file:///tmp/b.jpg"
+    QTest::newRow("dots cleaned") << "/tmp/fotos/../b.jpg"
+                                  << "file:///tmp/b.jpg"
                                   << "c17e37d5c0c1f68498545f6ff1875a39.png";
 }
 
@@ -165,7 +165,17 @@ void tst_ThumbnailCache::rootFollowsEnvironment()
     QCOMPARE(found, root);
 }
 
-enum class Damage { None, NewerFile, ResizedFile, ForeignUri, Truncated, Garbage, Absent, InLargeFolder, KeysWithoutSize };
+enum class Damage {
+    None,
+    NewerFile,
+    ResizedFile,
+    ForeignUri,
+    Truncated,
+    Garbage,
+    Absent,
+    InLargeFolder,
+    KeysWithoutSize
+};
 
 void tst_ThumbnailCache::entries_data()
 {

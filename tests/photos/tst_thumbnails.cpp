@@ -203,16 +203,16 @@ void tst_Thumbnails::loadsFiles_data()
     QTest::addColumn<Decoder>("decoder");
     QTest::newRow("jpeg reduced decode") << "a.jpg" << QByteArray("JPEG") << QSize(640, 480) << false
                                          << QRect(1, 9, 62, 46) << Decoder::ScaledJpeg;
-    QTest::newRow("large jpeg") << "big.jpg" << QByteArray("JPEG") << QSize(2000, 1500) << false
-                                << QRect(1, 9, 62, 46) << Decoder::ScaledJpeg;
-    QTest::newRow("jpeg at half") << "half.jpg" << QByteArray("JPEG") << QSize(160, 120) << false
-                                  << QRect(1, 9, 62, 46) << Decoder::ScaledJpeg;
+    QTest::newRow("large jpeg") << "big.jpg" << QByteArray("JPEG") << QSize(2000, 1500) << false << QRect(1, 9, 62, 46)
+                                << Decoder::ScaledJpeg;
+    QTest::newRow("jpeg at half") << "half.jpg" << QByteArray("JPEG") << QSize(160, 120) << false << QRect(1, 9, 62, 46)
+                                  << Decoder::ScaledJpeg;
     QTest::newRow("jpeg named bmp") << "photo.bmp" << QByteArray("JPEG") << QSize(640, 480) << false
                                     << QRect(1, 9, 62, 46) << Decoder::ScaledJpeg;
     QTest::newRow("bmp") << "b.bmp" << QByteArray("BMP") << QSize(300, 100) << false << QRect(1, 21, 62, 21)
                          << Decoder::ImageReader;
-    QTest::newRow("png named jpg") << "p.jpg" << QByteArray("PNG") << QSize(300, 100) << false
-                                   << QRect(1, 21, 62, 21) << Decoder::ImageReader;
+    QTest::newRow("png named jpg") << "p.jpg" << QByteArray("PNG") << QSize(300, 100) << false << QRect(1, 21, 62, 21)
+                                   << Decoder::ImageReader;
     QTest::newRow("icon at 32") << "c.ico" << QByteArray("ICO") << QSize(16, 16) << true << QRect(16, 16, 32, 32)
                                 << Decoder::Icon;
     QTest::newRow("bmp by the icon way") << "holiday.icons.bmp" << QByteArray("BMP") << QSize(200, 100) << true
@@ -252,8 +252,8 @@ void tst_Thumbnails::refusesHugeDimensions()
     out.setByteOrder(QDataStream::LittleEndian);
     out.writeRawData("BM", 2);
     out << quint32(54 + 16) << quint32(0) << quint32(54);
-    out << quint32(40) << qint32(60000) << qint32(60000) << quint16(1) << quint16(24) << quint32(0)
-        << quint32(16) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    out << quint32(40) << qint32(60000) << qint32(60000) << quint16(1) << quint16(24) << quint32(0) << quint32(16)
+        << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
     out.writeRawData("0123456789abcdef", 16);
     QFile huge(dir.filePath("huge.bmp"));
     QVERIFY(huge.open(QIODevice::WriteOnly));
@@ -289,8 +289,8 @@ void tst_Thumbnails::refusesHostileFiles_data()
     QTest::newRow("progressive jpeg claiming 8192 x 8192") << "pbomb.jpg" << jpegClaiming({8192, 8192}, true) << none;
     QTest::newRow("jpeg claiming 60000 x 60000") << "wide.jpg" << jpegClaiming({60000, 60000}, false) << none;
     QTest::newRow("progressive ends in first scan") << "cut.jpg" << progressiveCutInFirstScan({1200, 900}) << none;
-    QTest::newRow("small progressive ends in first scan") << "smallcut.jpg" << progressiveCutInFirstScan({200, 150})
-                                                          << none;
+    QTest::newRow("small progressive ends in first scan")
+        << "smallcut.jpg" << progressiveCutInFirstScan({200, 150}) << none;
     QTest::newRow("png claiming 30000 x 30000") << "huge.bmp" << pngClaiming({30000, 30000}) << none;
     QTest::newRow("png over the decode budget") << "big.gif" << pngClaiming({8000, 8000}) << none;
     QTest::newRow("fifo") << "x.jpg" << QByteArray() << int(Special::Fifo);
@@ -309,8 +309,8 @@ void tst_Thumbnails::refusesHostileFiles()
     if (special < 0)
         QVERIFY(HostilePictures::writeFile(path, bytes));
     else
-        QVERIFY(HostilePictures::makeSpecial(path, HostilePictures::Special(special),
-                                             ThumbnailMaker::MaxDecodeBytes + 1));
+        QVERIFY(
+            HostilePictures::makeSpecial(path, HostilePictures::Special(special), ThumbnailMaker::MaxDecodeBytes + 1));
     const ThumbnailMaker maker(Back, Fore);
     for (bool asIcon : {false, true}) {
         ThumbnailMaker::Decoder used = ThumbnailMaker::Decoder::ScaledJpeg;
@@ -325,11 +325,16 @@ void tst_Thumbnails::captionRule_data()
     // buttons 13 characters (65 pixels) fit whole.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("short") << "a.jpg" << "a.jpg";
-    QTest::newRow("exactly 65 pixels") << "abcdefghi.jpg" << "abcdefghi.jpg";
-    QTest::newRow("one too wide") << "abcdefghij.jpg" << "abcdefghij...";
-    QTest::newRow("long") << "IMG_20240101_123456.jpg" << "IMG_202401...";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("short") << "a.jpg"
+                           << "a.jpg";
+    QTest::newRow("exactly 65 pixels") << "abcdefghi.jpg"
+                                       << "abcdefghi.jpg";
+    QTest::newRow("one too wide") << "abcdefghij.jpg"
+                                  << "abcdefghij...";
+    QTest::newRow("long") << "IMG_20240101_123456.jpg"
+                          << "IMG_202401...";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_Thumbnails::captionRule()

@@ -519,10 +519,8 @@ void tst_ThumbsPresenter::grid_data()
                                     << QPoint(0, 192);
     QTest::newRow("exactly fits") << QSize(334, 288) << 12 << 4 << QSize(320, 288) << 0 << true << 11
                                   << QPoint(240, 192);
-    QTest::newRow("narrow frame") << QSize(50, 100) << 3 << 1 << QSize(80, 288) << 188 << true << 2
-                                  << QPoint(0, 192);
-    QTest::newRow("only the first") << QSize(334, 200) << 1 << 4 << QSize(320, 96) << 0 << false << 0
-                                    << QPoint(0, 0);
+    QTest::newRow("narrow frame") << QSize(50, 100) << 3 << 1 << QSize(80, 288) << 188 << true << 2 << QPoint(0, 192);
+    QTest::newRow("only the first") << QSize(334, 200) << 1 << 4 << QSize(320, 96) << 0 << false << 0 << QPoint(0, 0);
 }
 
 void tst_ThumbsPresenter::grid()
@@ -653,8 +651,8 @@ void tst_ThumbsPresenter::failedDecodeIsNotRetried()
 
     const QString name = ThumbnailCache::fileNameOf(ThumbnailCache::uriOf(broken));
     QTRY_COMPARE(QDir(cacheFolder("fail")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
-    const QString failFolder = cacheFolder("fail") + u'/'
-                               + QDir(cacheFolder("fail")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).first();
+    const QString failFolder =
+        cacheFolder("fail") + u'/' + QDir(cacheFolder("fail")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).first();
     QVERIFY2(failFolder.contains("/fail/tarvelin-"), qPrintable(failFolder));
     QTRY_VERIFY(QFileInfo::exists(failFolder + u'/' + name));
     QVERIFY(!QFileInfo::exists(cacheFolder("normal") + u'/' + name));

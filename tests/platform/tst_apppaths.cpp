@@ -52,7 +52,8 @@ public:
     {
         if (m_mounted)
             umount2(QFile::encodeName(m_mountPoint.path()).constData(), MNT_DETACH);
-        QFile::setPermissions(m_source.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_source.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     bool ready() const { return m_ready; }
@@ -61,7 +62,8 @@ public:
     // Puts a file in the folder from behind its read-only view.
     bool plant(const QString &name, const QByteArray &bytes)
     {
-        QFile::setPermissions(m_source.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_source.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const bool written = writeFile(AppPaths::joined(m_source.path(), name), bytes);
         if (geteuid() != 0)
             QFile::setPermissions(m_source.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -71,8 +73,8 @@ public:
 private:
     static bool enterPrivateMountNamespace()
     {
-        static const bool entered = unshare(CLONE_NEWNS) == 0
-            && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        static const bool entered =
+            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         return entered;
     }
 
@@ -179,7 +181,8 @@ void tst_AppPaths::chooseFolder_data()
         << false << QByteArray("old\n") << none << true << QByteArray("old\n");
     QTest::newRow("read-only prefers the user copy")
         << false << QByteArray("old\n") << QByteArray("user\n") << true << QByteArray("user\n");
-    QTest::newRow("read-only, only a user copy") << false << none << QByteArray("user\n") << true << QByteArray("user\n");
+    QTest::newRow("read-only, only a user copy")
+        << false << none << QByteArray("user\n") << true << QByteArray("user\n");
 }
 
 void tst_AppPaths::chooseFolder()
@@ -216,7 +219,8 @@ void tst_AppPaths::copyOfReadOnlyFileCanBeChanged()
 {
     const QString programFile = AppPaths::joined(m_program->path(), QStringLiteral("bckcol.cfg"));
     QVERIFY(writeFile(programFile, "255\n"));
-    QVERIFY(QFile::setPermissions(programFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(
+        QFile::setPermissions(programFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     const QString chosen =
         AppPaths::resolveBesideProgram(QStringLiteral("bckcol.cfg"), m_program->path(), false, userFolder());
@@ -239,14 +243,14 @@ void tst_AppPaths::dataFolderThatCannotBeMade()
     const QString programFile = AppPaths::joined(m_program->path(), QStringLiteral("preview.html"));
 
     // Nothing to read beside the program: the unwritable user path, so a save reports its failure.
-    QCOMPARE(AppPaths::resolveBesideProgram(QStringLiteral("preview.html"), m_program->path(), false,
-                                            userFolderBelowFile),
-             AppPaths::joined(userFolderBelowFile, QStringLiteral("preview.html")));
+    QCOMPARE(
+        AppPaths::resolveBesideProgram(QStringLiteral("preview.html"), m_program->path(), false, userFolderBelowFile),
+        AppPaths::joined(userFolderBelowFile, QStringLiteral("preview.html")));
     // A file beside the program stays readable there.
     QVERIFY(writeFile(programFile, "<html></html>"));
-    QCOMPARE(AppPaths::resolveBesideProgram(QStringLiteral("preview.html"), m_program->path(), false,
-                                            userFolderBelowFile),
-             programFile);
+    QCOMPARE(
+        AppPaths::resolveBesideProgram(QStringLiteral("preview.html"), m_program->path(), false, userFolderBelowFile),
+        programFile);
 }
 
 void tst_AppPaths::followsWritabilityOfOverriddenFolder_data()
@@ -278,8 +282,7 @@ void tst_AppPaths::followsWritabilityOfOverriddenFolder()
 void tst_AppPaths::folderWritability()
 {
     QVERIFY(AppPaths::isFolderWritable(m_program->path()));
-    QCOMPARE(QDir(m_program->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(QDir(m_program->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!AppPaths::isFolderWritable(AppPaths::joined(m_program->path(), QStringLiteral("missing"))));
     const QString plainFile = AppPaths::joined(m_program->path(), QStringLiteral("file"));
     QVERIFY(writeFile(plainFile, "x"));

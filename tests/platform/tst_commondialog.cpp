@@ -35,8 +35,8 @@ void tst_CommonDialog::nameFilters_data()
         << QStringList{"Archivos de texto formateado (*.rtf)", "Archivos de texto (*.txt)", "Todos los archivos (*)"};
     QTest::newRow("one entry") << "bitmap (*.bmp)|*.bmp" << QStringList{"bitmap (*.bmp)"};
     QTest::newRow("several patterns") << "Páginas|*.htm;*.html" << QStringList{"Páginas (*.htm *.html)"};
-    QTest::newRow("description names other patterns") << "Imágenes (*.png)|*.png;*.gif"
-                                                       << QStringList{"Imágenes (*.png) (*.png *.gif)"};
+    QTest::newRow("description names other patterns")
+        << "Imágenes (*.png)|*.png;*.gif" << QStringList{"Imágenes (*.png) (*.png *.gif)"};
     QTest::newRow("every file named in the description") << "Todo (*.*)|*.*" << QStringList{"Todo (*.*)"};
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("description without pattern") << "Solo" << QStringList{};
@@ -122,9 +122,9 @@ void tst_CommonDialog::printRangeFollowsFlags()
         })});
         QVERIFY(dialog.showPrinter());
     }
-    QCOMPARE(ranges, QList<QAbstractPrintDialog::PrintRange>({QAbstractPrintDialog::Selection,
-                                                              QAbstractPrintDialog::AllPages,
-                                                              QAbstractPrintDialog::Selection}));
+    QCOMPARE(ranges,
+             QList<QAbstractPrintDialog::PrintRange>(
+                 {QAbstractPrintDialog::Selection, QAbstractPrintDialog::AllPages, QAbstractPrintDialog::Selection}));
 }
 
 QTEST_MAIN(tst_CommonDialog)

@@ -19,11 +19,16 @@ void tst_FontFamilies::plainName_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QString>("plain");
-    QTest::newRow("foundry") << "Nimbus Sans [urw]" << "Nimbus Sans";
-    QTest::newRow("unknown foundry") << "C059 [UKWN]" << "C059";
-    QTest::newRow("plain") << "DejaVu Sans" << "DejaVu Sans";
-    QTest::newRow("bracket inside the name") << "Font [x] Mono" << "Font [x] Mono";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("foundry") << "Nimbus Sans [urw]"
+                             << "Nimbus Sans";
+    QTest::newRow("unknown foundry") << "C059 [UKWN]"
+                                     << "C059";
+    QTest::newRow("plain") << "DejaVu Sans"
+                           << "DejaVu Sans";
+    QTest::newRow("bracket inside the name") << "Font [x] Mono"
+                                             << "Font [x] Mono";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_FontFamilies::plainName()
@@ -50,8 +55,7 @@ void tst_FontFamilies::installedFamiliesArePlainSortedAndOnce()
         if (QFontDatabase::isPrivateFamily(family))
             continue;
         const QString resolved = FontFamilies::plainName(QFontInfo(QFont(family)).family());
-        QVERIFY2(families.contains(FontFamilies::plainName(family)) || families.contains(resolved),
-                 qPrintable(family));
+        QVERIFY2(families.contains(FontFamilies::plainName(family)) || families.contains(resolved), qPrintable(family));
     }
 }
 

@@ -67,10 +67,8 @@ void tst_FontSubstitute::kindOfFont()
 
 void tst_FontSubstitute::installedFontIsKept()
 {
-    QCOMPARE(FontSubstitute::families(QStringLiteral("DejaVu Serif"), QFont::SansSerif),
-             QStringList{"DejaVu Serif"});
-    QCOMPARE(FontSubstitute::families(QStringLiteral("liberation mono"), QFont::Serif),
-             QStringList{"liberation mono"});
+    QCOMPARE(FontSubstitute::families(QStringLiteral("DejaVu Serif"), QFont::SansSerif), QStringList{"DejaVu Serif"});
+    QCOMPARE(FontSubstitute::families(QStringLiteral("liberation mono"), QFont::Serif), QStringList{"liberation mono"});
 }
 
 void tst_FontSubstitute::alternateOnlyWhenNeeded()

@@ -66,12 +66,12 @@ void tst_IniDocument::setValueChangesOnlyThatValue_data()
                                        << QByteArray("[Main]\nA=caf\xc3\xa9\nB=\xc3\xb1\n");
     QTest::newRow("byte order mark kept") << QByteArray("\xef\xbb\xbf[Main]\nA=1\n") << QStringList{"Main|A|2"}
                                           << QByteArray("\xef\xbb\xbf[Main]\nA=2\n");
-    QTest::newRow("no line end at the end, value changed") << QByteArray("[S]\nA=1") << QStringList{"S|A|22"}
-                                                           << QByteArray("[S]\nA=22");
-    QTest::newRow("no line end at the end, key added") << QByteArray("[S]\r\nA=1") << QStringList{"S|B|2"}
-                                                       << QByteArray("[S]\r\nA=1\r\nB=2");
-    QTest::newRow("no line end at the end, section added") << QByteArray("[S]\nA=1") << QStringList{"T|B|2"}
-                                                           << QByteArray("[S]\nA=1\n[T]\nB=2");
+    QTest::newRow("no line end at the end, value changed")
+        << QByteArray("[S]\nA=1") << QStringList{"S|A|22"} << QByteArray("[S]\nA=22");
+    QTest::newRow("no line end at the end, key added")
+        << QByteArray("[S]\r\nA=1") << QStringList{"S|B|2"} << QByteArray("[S]\r\nA=1\r\nB=2");
+    QTest::newRow("no line end at the end, section added")
+        << QByteArray("[S]\nA=1") << QStringList{"T|B|2"} << QByteArray("[S]\nA=1\n[T]\nB=2");
     QTest::newRow("line ends kept per line") << QByteArray("[S]\r\nA=1\nB=2\r\n") << QStringList{"S|A|5", "S|C|3"}
                                              << QByteArray("[S]\r\nA=5\nB=2\r\nC=3\r\n");
     QTest::newRow("duplicate key: the last one, the one read, changes")
@@ -86,13 +86,12 @@ void tst_IniDocument::setValueChangesOnlyThatValue_data()
     QTest::newRow("key spelt and spaced as the file has it")
         << QByteArray("[Main]\n  Last Path  =  /x  \n") << QStringList{"MAIN|  last path  |/y"}
         << QByteArray("[Main]\n  Last Path  =/y\n");
-    QTest::newRow("value with a line break stays on its line") << QByteArray("[S]\nA=1\n")
-                                                               << QStringList{"S|A|one\r\ntwo"}
-                                                               << QByteArray("[S]\nA=one  two\n");
+    QTest::newRow("value with a line break stays on its line")
+        << QByteArray("[S]\nA=1\n") << QStringList{"S|A|one\r\ntwo"} << QByteArray("[S]\nA=one  two\n");
     QTest::newRow("lines before the first section are not entries")
         << QByteArray("A=top\n; c\n[S]\nB=1\n") << QStringList{"S|A|2"} << QByteArray("A=top\n; c\n[S]\nB=1\nA=2\n");
-    QTest::newRow("commented key is not the key") << QByteArray("[S]\n;A=old\n") << QStringList{"S|A|new"}
-                                                  << QByteArray("[S]\nA=new\n;A=old\n");
+    QTest::newRow("commented key is not the key")
+        << QByteArray("[S]\n;A=old\n") << QStringList{"S|A|new"} << QByteArray("[S]\nA=new\n;A=old\n");
 }
 
 void tst_IniDocument::setValueChangesOnlyThatValue()
@@ -117,17 +116,19 @@ void tst_IniDocument::removalTakesOnlyItsLines_data()
     QTest::addColumn<bool>("removed");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("key, comments kept") << QByteArray("[S]\r\n; c\r\nA=1\r\nB=2\r\n") << "S" << "a" << true
-                                        << QByteArray("[S]\r\n; c\r\nB=2\r\n");
-    QTest::newRow("key given twice goes whole") << QByteArray("[S]\nA=1\nB=2\nA=3\n") << "S" << "A" << true
-                                                << QByteArray("[S]\nB=2\n");
-    QTest::newRow("absent key") << QByteArray("[S]\nA=1") << "S" << "B" << false << QByteArray("[S]\nA=1");
-    QTest::newRow("key of a windows-1252 file") << QByteArray("[S]\nA=caf\xe9\nB=1\n") << "S" << "B" << true
-                                                << QByteArray("[S]\nA=caf\xe9\n");
+    QTest::newRow("key, comments kept") << QByteArray("[S]\r\n; c\r\nA=1\r\nB=2\r\n") << "S"
+                                        << "a" << true << QByteArray("[S]\r\n; c\r\nB=2\r\n");
+    QTest::newRow("key given twice goes whole") << QByteArray("[S]\nA=1\nB=2\nA=3\n") << "S"
+                                                << "A" << true << QByteArray("[S]\nB=2\n");
+    QTest::newRow("absent key") << QByteArray("[S]\nA=1") << "S"
+                                << "B" << false << QByteArray("[S]\nA=1");
+    QTest::newRow("key of a windows-1252 file") << QByteArray("[S]\nA=caf\xe9\nB=1\n") << "S"
+                                                << "B" << true << QByteArray("[S]\nA=caf\xe9\n");
     QTest::newRow("section with its lines, every time it is named")
-        << QByteArray("; top\n[S]\nA=1\n; in S\n\n[T]\nB=2\n[s]\nC=3\n") << "S" << "" << true
-        << QByteArray("; top\n[T]\nB=2\n");
-    QTest::newRow("absent section") << QByteArray("x\n[S]\n") << "T" << "" << false << QByteArray("x\n[S]\n");
+        << QByteArray("; top\n[S]\nA=1\n; in S\n\n[T]\nB=2\n[s]\nC=3\n") << "S"
+        << "" << true << QByteArray("; top\n[T]\nB=2\n");
+    QTest::newRow("absent section") << QByteArray("x\n[S]\n") << "T"
+                                    << "" << false << QByteArray("x\n[S]\n");
 }
 
 void tst_IniDocument::removalTakesOnlyItsLines()
@@ -149,17 +150,35 @@ void tst_IniDocument::reading_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value"); // null: absent
 
-    QTest::newRow("plain") << QByteArray("[S]\nA=1\n") << "S" << "A" << "1";
-    QTest::newRow("names without case") << QByteArray("[Settings]\nMainLeft=1\n") << "SETTINGS" << "mainleft" << "1";
-    QTest::newRow("value kept literally") << QByteArray("[S]\nA= x = y \r\n") << "S" << "A" << " x = y ";
-    QTest::newRow("last of a duplicate key") << QByteArray("[S]\nA=1\nA=2\n") << "S" << "A" << "2";
-    QTest::newRow("section named twice") << QByteArray("[S]\nA=1\n[T]\n[S]\nB=2\n") << "S" << "A" << "1";
-    QTest::newRow("windows-1252") << QByteArray("[S]\nA=caf\xe9\x80\n") << "S" << "A" << "café€";
-    QTest::newRow("utf-8 with byte order mark") << QByteArray("\xef\xbb\xbf[S]\nA=\xc3\xb1\n") << "S" << "A" << "ñ";
-    QTest::newRow("comment") << QByteArray("[S]\n;A=1\n") << "S" << "A" << QString();
-    QTest::newRow("before any section") << QByteArray("A=1\n[S]\n") << "S" << "A" << QString();
-    QTest::newRow("empty key") << QByteArray("[S]\n=1\n") << "S" << "" << QString();
-    QTest::newRow("unterminated section header") << QByteArray("[S\nA=1\n") << "S" << "A" << QString();
+    QTest::newRow("plain") << QByteArray("[S]\nA=1\n") << "S"
+                           << "A"
+                           << "1";
+    QTest::newRow("names without case") << QByteArray("[Settings]\nMainLeft=1\n") << "SETTINGS"
+                                        << "mainleft"
+                                        << "1";
+    QTest::newRow("value kept literally") << QByteArray("[S]\nA= x = y \r\n") << "S"
+                                          << "A"
+                                          << " x = y ";
+    QTest::newRow("last of a duplicate key") << QByteArray("[S]\nA=1\nA=2\n") << "S"
+                                             << "A"
+                                             << "2";
+    QTest::newRow("section named twice") << QByteArray("[S]\nA=1\n[T]\n[S]\nB=2\n") << "S"
+                                         << "A"
+                                         << "1";
+    QTest::newRow("windows-1252") << QByteArray("[S]\nA=caf\xe9\x80\n") << "S"
+                                  << "A"
+                                  << "café€";
+    QTest::newRow("utf-8 with byte order mark") << QByteArray("\xef\xbb\xbf[S]\nA=\xc3\xb1\n") << "S"
+                                                << "A"
+                                                << "ñ";
+    QTest::newRow("comment") << QByteArray("[S]\n;A=1\n") << "S"
+                             << "A" << QString();
+    QTest::newRow("before any section") << QByteArray("A=1\n[S]\n") << "S"
+                                        << "A" << QString();
+    QTest::newRow("empty key") << QByteArray("[S]\n=1\n") << "S"
+                               << "" << QString();
+    QTest::newRow("unterminated section header") << QByteArray("[S\nA=1\n") << "S"
+                                                 << "A" << QString();
 }
 
 void tst_IniDocument::reading()

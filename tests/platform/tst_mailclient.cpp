@@ -45,7 +45,8 @@ void tst_MailClient::addFakeProgram(const QString &name) const
     // Writes its arguments, one a line, beside itself.
     QFile script(m_bin->filePath(name));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args.tmp\" && /bin/mv \"$0.args.tmp\" \"$0.args\"\n");
+    script.write(
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args.tmp\" && /bin/mv \"$0.args.tmp\" \"$0.args\"\n");
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
@@ -65,8 +66,8 @@ void tst_MailClient::chosenProgramAndArguments_data()
                                         << QStringList{"--component=contacts"};
     QTest::newRow("thunderbird inbox") << QStringList{"thunderbird"} << Folder::Inbox << "thunderbird"
                                        << QStringList{"-mail"};
-    QTest::newRow("thunderbird contacts") << QStringList{"thunderbird"} << Folder::Contacts << "thunderbird"
-                                          << QStringList{"-addressbook"};
+    QTest::newRow("thunderbird contacts")
+        << QStringList{"thunderbird"} << Folder::Contacts << "thunderbird" << QStringList{"-addressbook"};
     QTest::newRow("evolution first") << QStringList{"thunderbird", "evolution"} << Folder::Contacts << "evolution"
                                      << QStringList{"--component=contacts"};
 }

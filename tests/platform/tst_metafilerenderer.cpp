@@ -16,7 +16,7 @@ using namespace MetafileLogo;
 bool near(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 && qAbs(a.blue() - b.blue()) <= 24
-        && a.alpha() == 255;
+           && a.alpha() == 255;
 }
 
 // The colour at a point of the 120 x 60 drawing, in an image of any size.
@@ -104,9 +104,10 @@ void tst_MetafileRenderer::drawsFixture()
     const MetafileRenderer renderer(metafile);
     MetafileRenderer::setIsolation(MetafileRenderer::Isolation::HelperProcess);
     QVERIFY(renderer.isValid());
-    QVERIFY2(qAbs(renderer.defaultSize().width() - ownSize.width()) <= 2
-                 && qAbs(renderer.defaultSize().height() - ownSize.height()) <= 2,
-             qPrintable(QStringLiteral("%1 x %2").arg(renderer.defaultSize().width()).arg(renderer.defaultSize().height())));
+    QVERIFY2(
+        qAbs(renderer.defaultSize().width() - ownSize.width()) <= 2
+            && qAbs(renderer.defaultSize().height() - ownSize.height()) <= 2,
+        qPrintable(QStringLiteral("%1 x %2").arg(renderer.defaultSize().width()).arg(renderer.defaultSize().height())));
 
     const QImage image = renderer.render(drawnSize);
     QCOMPARE(image.size(), drawnSize);
@@ -140,7 +141,8 @@ void tst_MetafileRenderer::emptyFrame()
 {
     const QImage frame = MetafileRenderer::emptyFrame(QSize(40, 20));
     QCOMPARE(frame.size(), QSize(40, 20));
-    for (const QPoint corner : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 19), QPoint(39, 19), QPoint(20, 0), QPoint(0, 10)})
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(39, 0), QPoint(0, 19), QPoint(39, 19), QPoint(20, 0), QPoint(0, 10)})
         QCOMPARE(frame.pixelColor(corner).alpha(), 255);
     QCOMPARE(frame.pixelColor(20, 10).alpha(), 0);
     QCOMPARE(frame.pixelColor(1, 1).alpha(), 0);

@@ -35,7 +35,8 @@ void tst_PlacementBounds::judge_data()
     QTest::newRow("off to the left but for a sliver") << QRect(-760, 100, 800, 600) << true << true << false;
     QTest::newRow("bottom edge only on screen") << QRect(100, 795, 800, 600) << true << true << false;
     // A huge size is replaced first; the place is judged with the size that is used.
-    QTest::newRow("huge size at a place the fallback fits") << QRect(1000, 100, 100000, 100000) << false << false << true;
+    QTest::newRow("huge size at a place the fallback fits")
+        << QRect(1000, 100, 100000, 100000) << false << false << true;
 }
 
 void tst_PlacementBounds::judge()

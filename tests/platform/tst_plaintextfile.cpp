@@ -24,23 +24,31 @@ void tst_PlainTextFile::readAndWrittenBack_data()
     QTest::addColumn<QString>("lineEnd");
 
     const QString accented = QString::fromUtf8("café\nmañana\n");
-    QTest::newRow("UTF-8, LF") << QByteArray("caf\xc3\xa9\nma\xc3\xb1" "ana\n") << accented << int(Encoding::Utf8)
-                               << false << "\n";
-    QTest::newRow("UTF-8, CR LF") << QByteArray("caf\xc3\xa9\r\nma\xc3\xb1" "ana\r\n") << accented
-                                  << int(Encoding::Utf8) << false << "\r\n";
-    QTest::newRow("UTF-8, CR") << QByteArray("caf\xc3\xa9\rma\xc3\xb1" "ana\r") << accented << int(Encoding::Utf8)
-                               << false << "\r";
-    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9\nma\xc3\xb1" "ana\n") << accented
-                                     << int(Encoding::Utf8) << true << "\n";
-    QTest::newRow("Windows-1252") << QByteArray("caf\xe9\r\nma\xf1" "ana \x80\r\n")
+    QTest::newRow("UTF-8, LF") << QByteArray("caf\xc3\xa9\nma\xc3\xb1"
+                                             "ana\n")
+                               << accented << int(Encoding::Utf8) << false << "\n";
+    QTest::newRow("UTF-8, CR LF") << QByteArray("caf\xc3\xa9\r\nma\xc3\xb1"
+                                                "ana\r\n")
+                                  << accented << int(Encoding::Utf8) << false << "\r\n";
+    QTest::newRow("UTF-8, CR") << QByteArray("caf\xc3\xa9\rma\xc3\xb1"
+                                             "ana\r")
+                               << accented << int(Encoding::Utf8) << false << "\r";
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf"
+                                                   "caf\xc3\xa9\nma\xc3\xb1"
+                                                   "ana\n")
+                                     << accented << int(Encoding::Utf8) << true << "\n";
+    QTest::newRow("Windows-1252") << QByteArray("caf\xe9\r\nma\xf1"
+                                                "ana \x80\r\n")
                                   << QString::fromUtf8("café\nmañana €\n") << int(Encoding::Windows1252) << false
                                   << "\r\n";
-    QTest::newRow("UTF-16 LE with mark") << QByteArray("\xff\xfe" "a\0\xe9\0\r\0\n\0", 10) << QString::fromUtf8("aé\n")
-                                         << int(Encoding::Utf16LE) << true << "\r\n";
+    QTest::newRow("UTF-16 LE with mark") << QByteArray("\xff\xfe"
+                                                       "a\0\xe9\0\r\0\n\0",
+                                                       10)
+                                         << QString::fromUtf8("aé\n") << int(Encoding::Utf16LE) << true << "\r\n";
     QTest::newRow("UTF-16 BE with mark") << QByteArray("\xfe\xff\0a\0\xe9\0\n", 8) << QString::fromUtf8("aé\n")
                                          << int(Encoding::Utf16BE) << true << "\n";
-    QTest::newRow("no line end at the end") << QByteArray("uno\r\ndos") << "uno\ndos" << int(Encoding::Utf8) << false
-                                            << "\r\n";
+    QTest::newRow("no line end at the end")
+        << QByteArray("uno\r\ndos") << "uno\ndos" << int(Encoding::Utf8) << false << "\r\n";
     QTest::newRow("single line") << QByteArray("solo") << "solo" << int(Encoding::Utf8) << false << "\n";
     QTest::newRow("empty") << QByteArray() << "" << int(Encoding::Utf8) << false << "\n";
     // A multi-byte sequence cut off at the end is not UTF-8.
@@ -66,7 +74,8 @@ void tst_PlainTextFile::readAndWrittenBack()
 
 void tst_PlainTextFile::newFileIsUtf8WithLineFeeds()
 {
-    QCOMPARE(PlainTextFile().encode(QString::fromUtf8("año\n中文")), QByteArray("a\xc3\xb1o\n\xe4\xb8\xad\xe6\x96\x87"));
+    QCOMPARE(PlainTextFile().encode(QString::fromUtf8("año\n中文")),
+             QByteArray("a\xc3\xb1o\n\xe4\xb8\xad\xe6\x96\x87"));
 }
 
 void tst_PlainTextFile::characterOutsideWindows1252BecomesQuestionMark()

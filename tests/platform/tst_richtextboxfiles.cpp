@@ -62,10 +62,14 @@ void tst_RichTextBoxFiles::loadFile_data()
     QTest::newRow("rtf with leading blank line") << QByteArray("\r\n{\\rtf1 x}") << "x" << false;
     QTest::newRow("utf-8 text") << QByteArray("caf\xc3\xa9\nl\xc3\xadnea") << QString::fromUtf16(u"café\r\nlínea")
                                 << false;
-    QTest::newRow("utf-16 with byte order mark") << QByteArray("\xff\xfe" "c\0\xe9\0\r\0\n\0" "x\0", 12)
+    QTest::newRow("utf-16 with byte order mark") << QByteArray("\xff\xfe"
+                                                               "c\0\xe9\0\r\0\n\0"
+                                                               "x\0",
+                                                               12)
                                                  << QString::fromUtf16(u"c\u00e9\r\nx") << false;
-    QTest::newRow("utf-8 with byte order mark") << QByteArray("\xef\xbb\xbf" "a\xc3\xa9") << QString::fromUtf16(u"a\u00e9")
-                                                << false;
+    QTest::newRow("utf-8 with byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                              "a\xc3\xa9")
+                                                << QString::fromUtf16(u"a\u00e9") << false;
     QTest::newRow("ansi text") << QByteArray("caf\xe9\r\n\x80") << QString::fromUtf16(u"café\r\n€") << false;
     QTest::newRow("text with braces") << QByteArray("{\\b not rtf}") << "{\\b not rtf}" << false;
     QTest::newRow("empty file") << QByteArray() << "" << false;
@@ -186,8 +190,10 @@ void tst_RichTextBoxFiles::textRtf_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("text");
-    QTest::newRow("rtf") << "{\\rtf1 uno\\par dos}" << "uno\r\ndos";
-    QTest::newRow("html shows as text") << "<html><b>negrita</b></html>" << "<html><b>negrita</b></html>";
+    QTest::newRow("rtf") << "{\\rtf1 uno\\par dos}"
+                         << "uno\r\ndos";
+    QTest::newRow("html shows as text") << "<html><b>negrita</b></html>"
+                                        << "<html><b>negrita</b></html>";
     QTest::newRow("characters beyond latin-1") << QString::fromUtf16(u"{\\rtf1 中\\'e9}") << QString::fromUtf16(u"中é");
 }
 
@@ -235,9 +241,12 @@ void tst_RichTextBoxFiles::setSelRtf_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("text");
-    QTest::newRow("rtf replaces the selection") << "{\\rtf1 {\\b X}}" << "oXe";
-    QTest::newRow("plain text goes in as it is") << "{not rtf} \\b" << "o{not rtf} \\be";
-    QTest::newRow("empty deletes") << "" << "oe";
+    QTest::newRow("rtf replaces the selection") << "{\\rtf1 {\\b X}}"
+                                                << "oXe";
+    QTest::newRow("plain text goes in as it is") << "{not rtf} \\b"
+                                                 << "o{not rtf} \\be";
+    QTest::newRow("empty deletes") << ""
+                                   << "oe";
 }
 
 void tst_RichTextBoxFiles::setSelRtf()

@@ -82,8 +82,7 @@ void tst_RichTextSearchPrint::find_data()
     QTest::newRow("whole text although cursor is past the word") << house << 10 << 0 << "casa" << 3 << "Casa";
     QTest::newRow("again inside the match") << house << 3 << 4 << "casa" << 3 << "Casa";
     QTest::newRow("other word outside selection") << house << 3 << 4 << "blanca" << -1 << "Casa";
-    QTest::newRow("match reaching past selection") << QStringLiteral("casa casa") << 2 << 5 << "casa" << -1
-                                                   << "sa ca";
+    QTest::newRow("match reaching past selection") << QStringLiteral("casa casa") << 2 << 5 << "casa" << -1 << "sa ca";
     QTest::newRow("skips longer words") << QStringLiteral("casas casa") << -1 << 0 << "casa" << 6 << "casa";
     QTest::newRow("before punctuation") << QStringLiteral("mi casa, tu casa") << -1 << 0 << "casa" << 3 << "casa";
     QTest::newRow("later paragraph") << QStringLiteral("uno\ndos tres") << -1 << 0 << "tres" << 8 << "tres";
@@ -187,8 +186,7 @@ void tst_RichTextSearchPrint::print_data()
 
     // "Primera línea" / "Segunda línea" / "Tercera"
     QTest::newRow("nothing selected") << 0 << 0 << QStringList{"Primera", "Segunda", "Tercera"} << QStringList{};
-    QTest::newRow("one word") << 14 << 7 << QStringList{"Segunda"}
-                              << QStringList{"Primera", "línea", "Tercera"};
+    QTest::newRow("one word") << 14 << 7 << QStringList{"Segunda"} << QStringList{"Primera", "línea", "Tercera"};
     QTest::newRow("across paragraphs") << 22 << 10 << QStringList{"línea", "Terc"}
                                        << QStringList{"Primera", "Segunda", "Tercera"};
 }

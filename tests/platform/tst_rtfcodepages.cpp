@@ -40,7 +40,7 @@ bool drawable(const QTextDocument &document, const QString &text)
 QByteArray inFont(int charset, const QByteArray &bytes)
 {
     return "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset" + QByteArray::number(charset)
-        + " Geneva;}}\\f0 x{\\f1 " + bytes + "}x}";
+           + " Geneva;}}\\f0 x{\\f1 " + bytes + "}x}";
 }
 
 } // namespace

@@ -83,7 +83,8 @@ QByteArray hexBytes(QByteArray group)
 // The value of a control word in group, or -1 when it is not there.
 int valueOf(const QByteArray &group, const QByteArray &word)
 {
-    const QRegularExpression pattern(QRegularExpression::escape(QString::fromLatin1(word)) + QStringLiteral("(-?[0-9]+)(?![0-9])"));
+    const QRegularExpression pattern(QRegularExpression::escape(QString::fromLatin1(word))
+                                     + QStringLiteral("(-?[0-9]+)(?![0-9])"));
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(group));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
@@ -91,7 +92,7 @@ int valueOf(const QByteArray &group, const QByteArray &word)
 bool near(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 && qAbs(a.blue() - b.blue()) <= 24
-        && a.alpha() == 255;
+           && a.alpha() == 255;
 }
 
 } // namespace
@@ -141,18 +142,20 @@ void tst_RtfMetafile::shownSize_data()
     QTest::addColumn<QSize>("imageSize");
     QTest::newRow("goal") << QByteArray("\\wmetafile8\\picw3005\\pich1418\\picwgoal1500\\pichgoal750")
                           << QSizeF(100, 50) << QSize(100, 50);
-    QTest::newRow("goal and half scale") << QByteArray("\\wmetafile8\\picwgoal1500\\pichgoal750\\picscalex50\\picscaley50")
+    QTest::newRow("goal and half scale") << QByteArray(
+        "\\wmetafile8\\picwgoal1500\\pichgoal750\\picscalex50\\picscaley50")
                                          << QSizeF(50, 25) << QSize(50, 25);
-    QTest::newRow("goal scaled unevenly") << QByteArray("\\wmetafile8\\picwgoal1500\\pichgoal750\\picscalex200\\picscaley80")
-                                          << QSizeF(200, 40) << QSize(200, 40);
-    QTest::newRow("fraction of a pixel") << QByteArray("\\wmetafile8\\picwgoal1704\\pichgoal804")
-                                         << QSizeF(113.6, 53.6) << QSize(114, 54);
-    QTest::newRow("scale past ten times is capped") << QByteArray("\\wmetafile8\\picwgoal150\\pichgoal150\\picscalex5000")
-                                                    << QSizeF(100, 10) << QSize(100, 10);
-    QTest::newRow("huge goal drawn smaller") << QByteArray("\\wmetafile8\\picwgoal1500000\\pichgoal150000")
-                                             << QSizeF(100000, 10000) << QSize(4096, 410);
-    QTest::newRow("no goal: own size") << QByteArray("\\wmetafile8\\picw3005\\pich1418")
-                                       << QSizeF(114, 54) << QSize(114, 54);
+    QTest::newRow("goal scaled unevenly")
+        << QByteArray("\\wmetafile8\\picwgoal1500\\pichgoal750\\picscalex200\\picscaley80") << QSizeF(200, 40)
+        << QSize(200, 40);
+    QTest::newRow("fraction of a pixel") << QByteArray("\\wmetafile8\\picwgoal1704\\pichgoal804") << QSizeF(113.6, 53.6)
+                                         << QSize(114, 54);
+    QTest::newRow("scale past ten times is capped")
+        << QByteArray("\\wmetafile8\\picwgoal150\\pichgoal150\\picscalex5000") << QSizeF(100, 10) << QSize(100, 10);
+    QTest::newRow("huge goal drawn smaller")
+        << QByteArray("\\wmetafile8\\picwgoal1500000\\pichgoal150000") << QSizeF(100000, 10000) << QSize(4096, 410);
+    QTest::newRow("no goal: own size") << QByteArray("\\wmetafile8\\picw3005\\pich1418") << QSizeF(114, 54)
+                                       << QSize(114, 54);
     QTest::newRow("no goal, scaled") << QByteArray("\\wmetafile8\\picw3005\\pich1418\\picscalex50\\picscaley50")
                                      << QSizeF(57, 27) << QSize(57, 27);
 }
@@ -165,9 +168,11 @@ void tst_RtfMetafile::shownSize()
     QTextDocument document;
     const QList<Shown> shown = read(pictureRtf(words, wmfRecords()), document);
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(qAbs(shown[0].format.width() - size.width()) < 1.01 && qAbs(shown[0].format.height() - size.height()) < 1.01,
+    QVERIFY2(qAbs(shown[0].format.width() - size.width()) < 1.01
+                 && qAbs(shown[0].format.height() - size.height()) < 1.01,
              qPrintable(QStringLiteral("%1 x %2").arg(shown[0].format.width()).arg(shown[0].format.height())));
-    QVERIFY2(qAbs(shown[0].image.width() - imageSize.width()) <= 1 && qAbs(shown[0].image.height() - imageSize.height()) <= 1,
+    QVERIFY2(qAbs(shown[0].image.width() - imageSize.width()) <= 1
+                 && qAbs(shown[0].image.height() - imageSize.height()) <= 1,
              qPrintable(QStringLiteral("%1 x %2").arg(shown[0].image.width()).arg(shown[0].image.height())));
     // The middle of the yellow disc, wherever the picture was stretched.
     const QColor disc = shown[0].image.pixelColor(shown[0].image.width() / 4, shown[0].image.height() / 2);
@@ -181,11 +186,12 @@ void tst_RtfMetafile::savesBytesUnchanged_data()
     QTest::addColumn<QByteArray>("metafile");
     QTest::addColumn<QList<int>>("goalAndScale");
     // A scale of 100 is what a picture without one has: it need not be written.
-    QTest::newRow("wmf from LibreOffice") << fixture("logo-wmf.rtf") << QByteArray("\\wmetafile8") << wmfRecords()
-                                          << QList<int>{1704, 804, -1, -1};
-    QTest::newRow("emf from LibreOffice") << fixture("logo-emf.rtf") << QByteArray("\\emfblip") << fixture("logo.emf")
-                                          << QList<int>{1704, 804, -1, -1};
-    QTest::newRow("scaled wmf") << pictureRtf("\\wmetafile8\\picw3005\\pich1418\\picwgoal1704\\pichgoal804\\picscalex50\\picscaley75", wmfRecords())
+    QTest::newRow("wmf from LibreOffice")
+        << fixture("logo-wmf.rtf") << QByteArray("\\wmetafile8") << wmfRecords() << QList<int>{1704, 804, -1, -1};
+    QTest::newRow("emf from LibreOffice")
+        << fixture("logo-emf.rtf") << QByteArray("\\emfblip") << fixture("logo.emf") << QList<int>{1704, 804, -1, -1};
+    QTest::newRow("scaled wmf") << pictureRtf(
+        "\\wmetafile8\\picw3005\\pich1418\\picwgoal1704\\pichgoal804\\picscalex50\\picscaley75", wmfRecords())
                                 << QByteArray("\\wmetafile8") << wmfRecords() << QList<int>{1704, 804, 50, 75};
     QTest::newRow("other mapping mode") << pictureRtf("\\wmetafile1\\picwgoal1000\\pichgoal500", wmfRecords())
                                         << QByteArray("\\wmetafile1") << wmfRecords() << QList<int>{1000, 500, -1, -1};
@@ -226,7 +232,8 @@ void tst_RtfMetafile::unreadableMetafileShowsEmptyFrame_data()
     const QByteArray noise = QByteArray(64, '\x33');
     QTest::newRow("wmf header then noise") << pictureRtf("\\wmetafile8\\picwgoal600\\pichgoal300",
                                                          QByteArray::fromHex("010009000003ffff00000000") + noise);
-    QTest::newRow("emf header then noise") << pictureRtf("\\emfblip\\picwgoal600\\pichgoal300", fixture("logo.emf").left(108) + noise);
+    QTest::newRow("emf header then noise")
+        << pictureRtf("\\emfblip\\picwgoal600\\pichgoal300", fixture("logo.emf").left(108) + noise);
     QTest::newRow("no metafile at all") << pictureRtf("\\emfblip\\picwgoal600\\pichgoal300", noise);
     QTest::newRow("empty") << pictureRtf("\\wmetafile8\\picwgoal600\\pichgoal300", QByteArray());
     QTest::newRow("odd hex digit") << QByteArray("{\\rtf1 {\\pict\\wmetafile8\\picwgoal600\\pichgoal300 0}\\par}");

@@ -33,7 +33,6 @@ QString readText(const QByteArray &rtf)
     return lines(document);
 }
 
-
 QList<QTextImageFormat> images(const QTextDocument &document)
 {
     QList<QTextImageFormat> result;
@@ -143,7 +142,8 @@ void tst_RtfReader::text_data()
         << QByteArray("{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~\\_\\-\\ltrmark}")
         << QString::fromUtf16(u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D\u00A0\u2011\u00AD\u200E");
 
-    QTest::newRow("ansi hex") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 \\'80}") << QString::fromUtf16(u"café €");
+    QTest::newRow("ansi hex") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 \\'80}")
+                              << QString::fromUtf16(u"café €");
     QTest::newRow("ansicpg 1251") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}") << QString::fromUtf16(u"Аб");
     QTest::newRow("font charset wins over ansicpg")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial;}}"
@@ -155,10 +155,11 @@ void tst_RtfReader::text_data()
         << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fcharset0\\cpg1250 Arial;}}\\f0 \\'9a}") << QString::fromUtf16(u"š");
     QTest::newRow("shift-jis two bytes at a time")
         << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'83\\'5c}") << QString::fromUtf16(u"あソ");
-    QTest::newRow("shift-jis raw trail byte") << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\xa0x}") << QString::fromUtf16(u"あx");
-    QTest::newRow("gbk by font charset")
-        << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 \\'c4\\'e3\\'ba\\'c3}")
-        << QString::fromUtf16(u"你好");
+    QTest::newRow("shift-jis raw trail byte")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'82\xa0x}") << QString::fromUtf16(u"あx");
+    QTest::newRow("gbk by font charset") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 \\'c4\\'e3\\'ba\\'c3}")
+                                         << QString::fromUtf16(u"你好");
     QTest::newRow("big5") << QByteArray("{\\rtf1\\ansi\\ansicpg950 \\'a7\\'41}") << QString::fromUtf16(u"你");
     QTest::newRow("ansicpg absent") << QByteArray("{\\rtf1 \\'e9}") << QString::fromUtf16(u"é");
     QTest::newRow("ansicpg zero") << QByteArray("{\\rtf1\\ansi\\ansicpg0 \\'e9}") << QString::fromUtf16(u"é");
@@ -178,11 +179,11 @@ void tst_RtfReader::text_data()
     QTest::newRow("upr shows the unicode part")
         << QByteArray("{\\rtf1 {\\upr{a}{\\*\\ud{\\u233?}}}}") << QString::fromUtf16(u"é");
 
-    QTest::newRow("textedit style")
-        << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\cocoartf2639\n{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
-                      "{\\colortbl;\\red255\\green255\\blue255;}\n{\\*\\expandedcolortbl;;}\n"
-                      "\\pard\\tx566\\tx1133\\pardirnatural\\partightenfactor0\n\n\\f0\\fs24 \\cf0 Hola\\\nmundo \\uc0\\u8232 fin}")
-        << QString::fromUtf16(u"Hola\nmundo \u2028fin");
+    QTest::newRow("textedit style") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2639\n{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
+        "{\\colortbl;\\red255\\green255\\blue255;}\n{\\*\\expandedcolortbl;;}\n"
+        "\\pard\\tx566\\tx1133\\pardirnatural\\partightenfactor0\n\n\\f0\\fs24 \\cf0 Hola\\\nmundo \\uc0\\u8232 fin}")
+                                    << QString::fromUtf16(u"Hola\nmundo \u2028fin");
     QTest::newRow("outlook html encapsulation")
         << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                       "{\\*\\htmltag19 <html>}{\\*\\htmltag34 <body>}\\htmlrtf {\\htmlrtf0 Hola{\\*\\htmltag84 &nbsp;}"
@@ -202,26 +203,23 @@ void tst_RtfReader::text_data()
         << QByteArray("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt here}}.}") << "see here.";
     QTest::newRow("field instruction without star")
         << QByteArray("{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 3}}}") << "3";
-    QTest::newRow("binary data skipped by count")
-        << QByteArray("{\\rtf1 a{\\*\\objdata\\bin4 }}{x}b}") << "ab";
-    QTest::newRow("binary data in shown group")
-        << QByteArray("{\\rtf1 a\\bin3 {}\\b}") << "ab";
+    QTest::newRow("binary data skipped by count") << QByteArray("{\\rtf1 a{\\*\\objdata\\bin4 }}{x}b}") << "ab";
+    QTest::newRow("binary data in shown group") << QByteArray("{\\rtf1 a\\bin3 {}\\b}") << "ab";
     QTest::newRow("list label from pntext once")
-        << QByteArray("{\\rtf1 {\\pntext\\f1 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}Item}")
-        << "1.\tItem";
+        << QByteArray("{\\rtf1 {\\pntext\\f1 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}Item}") << "1.\tItem";
     QTest::newRow("list label from listtext once")
         << QByteArray("{\\rtf1 {\\listtext\\pard\\plain \\'b7\\tab}\\ls1 Item}") << QString::fromUtf16(u"·\tItem");
     QTest::newRow("private-use bullet in list label")
         << QByteArray("{\\rtf1 {\\listtext\\u61623?\\tab}a \\u61623?}") << QString::fromUtf16(u"\u2022\ta \uF0B7");
     QTest::newRow("footnote marks numbered, footnotes skipped")
-        << QByteArray("{\\rtf1 a{\\super\\chftn}{\\footnote\\chftn N} b{\\super\\chftn{\\*\\footnote\\chftn M}}}") << "a1 b2";
+        << QByteArray("{\\rtf1 a{\\super\\chftn}{\\footnote\\chftn N} b{\\super\\chftn{\\*\\footnote\\chftn M}}}")
+        << "a1 b2";
     QTest::newRow("hidden text") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << "abd";
     QTest::newRow("headers footers footnotes")
         << QByteArray("{\\rtf1{\\header H}{\\footerr F}a{\\footnote\\pard N}b{\\annotation C}}") << "ab";
-    QTest::newRow("table cells in reading order")
-        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\\trowd\\cellx1000\\intbl C\\cell"
-                      "\\row\\pard after\\par}")
-        << "\nA\nB\nC\n\nafter";
+    QTest::newRow("table cells in reading order") << QByteArray(
+        "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\\trowd\\cellx1000\\intbl C\\cell"
+        "\\row\\pard after\\par}") << "\nA\nB\nC\n\nafter";
     QTest::newRow("page break after par adds none") << QByteArray("{\\rtf1 a\\par\\page b}") << "a\nb";
     QTest::newRow("page break inside text") << QByteArray("{\\rtf1 a\\page b}") << "a\nb";
     QTest::newRow("missing closing braces") << QByteArray("{\\rtf1 a{\\b b") << "ab";
@@ -262,7 +260,8 @@ void tst_RtfReader::characterFormat_data()
     QTest::newRow("default size") << doc("X") << int(QTextFormat::FontPointSize) << QVariant(12.0);
     QTest::newRow("font") << doc("{\\f1 X}") << int(QTextFormat::FontFamilies)
                           << QVariant(QStringList{"Courier New", "Liberation Mono"});
-    QTest::newRow("default font") << doc("X") << int(QTextFormat::FontFamilies) << QVariant(QStringList{"Arial", "Liberation Sans"});
+    QTest::newRow("default font") << doc("X") << int(QTextFormat::FontFamilies)
+                                  << QVariant(QStringList{"Arial", "Liberation Sans"});
     QTest::newRow("colour") << doc("{\\cf2 X}") << int(QTextFormat::ForegroundBrush) << QVariant(QBrush(Qt::blue));
     QTest::newRow("auto colour") << doc("{\\cf0 X}") << int(QTextFormat::ForegroundBrush) << QVariant();
     QTest::newRow("colour index out of table") << doc("{\\cf9 X}") << int(QTextFormat::ForegroundBrush) << QVariant();
@@ -303,8 +302,8 @@ void tst_RtfReader::alignment_data()
     const int right = Qt::AlignRight | Qt::AlignAbsolute;
     QTest::newRow("each paragraph") << QByteArray("{\\rtf1\\pard\\qc a\\par\\pard\\qr b\\par\\pard c\\par}")
                                     << QList<int>{Qt::AlignHCenter, right, left};
-    QTest::newRow("last paragraph without par") << QByteArray("{\\rtf1\\qj a\\par\\pard\\qc b}")
-                                                << QList<int>{Qt::AlignJustify, Qt::AlignHCenter};
+    QTest::newRow("last paragraph without par")
+        << QByteArray("{\\rtf1\\qj a\\par\\pard\\qc b}") << QList<int>{Qt::AlignJustify, Qt::AlignHCenter};
     QTest::newRow("paragraph group") << QByteArray("{\\rtf1{\\pard\\qc a\\par}b}")
                                      << QList<int>{Qt::AlignHCenter, left};
 }
@@ -338,8 +337,8 @@ void tst_RtfReader::tabStops_data()
     QTest::newRow("huge lengths stay bounded")
         << QByteArray("{\\rtf1\\li2147483647\\fi-360\\tx2147483647\\sl-2147483647 a}") << 0
         << QList<QTextOption::Tab>{QTextOption::Tab(24, QTextOption::LeftTab)};
-    QTest::newRow("stops end with the paragraph") << QByteArray("{\\rtf1\\tx720 a\\par\\pard b}") << 1
-                                                  << QList<QTextOption::Tab>{};
+    QTest::newRow("stops end with the paragraph")
+        << QByteArray("{\\rtf1\\tx720 a\\par\\pard b}") << 1 << QList<QTextOption::Tab>{};
 }
 
 void tst_RtfReader::tabStops()
@@ -363,13 +362,13 @@ void tst_RtfReader::pictures_data()
     const QByteArray png = pict("\\pngblip", encoded(image, "PNG"));
     QTest::newRow("png") << "{\\rtf1 a" + png + "b}" << 1 << QString("a\uFFFCb");
     QTest::newRow("jpeg") << "{\\rtf1 " + pict("\\jpegblip", encoded(image, "JPEG")) + "}" << 1 << QString("\uFFFC");
-    QTest::newRow("device independent bitmap") << "{\\rtf1 " + pict("\\dibitmap0", dib(image)) + "}" << 1
-                                               << QString("\uFFFC");
+    QTest::newRow("device independent bitmap")
+        << "{\\rtf1 " + pict("\\dibitmap0", dib(image)) + "}" << 1 << QString("\uFFFC");
     QTest::newRow("png as binary") << "{\\rtf1 {\\pict\\pngblip\\bin" + QByteArray::number(encoded(image, "PNG").size())
-            + " " + encoded(image, "PNG") + "}x}"
+                                          + " " + encoded(image, "PNG") + "}x}"
                                    << 1 << QString("\uFFFCx");
-    QTest::newRow("QuickDraw picture skipped") << QByteArray("{\\rtf1 a{\\pict\\macpict\\picw10\\pich10 0100090000}b}") << 0
-                                               << "ab";
+    QTest::newRow("QuickDraw picture skipped")
+        << QByteArray("{\\rtf1 a{\\pict\\macpict\\picw10\\pich10 0100090000}b}") << 0 << "ab";
     QTest::newRow("broken png skipped") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0aff}b}") << 0 << "ab";
     QTest::newRow("dib with lying header") << QByteArray("{\\rtf1 a{\\pict\\dibitmap0 ffffff7f0000}b}") << 0 << "ab";
     QTest::newRow("shppict shown, nonshppict not")
@@ -377,11 +376,11 @@ void tst_RtfReader::pictures_data()
         << QString("\uFFFC");
     QTest::newRow("floating shape picture, its result not repeated")
         << "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " + png
-            + "}}}{\\shprslt " + pict("\\dibitmap0", dib(image)) + "}}b}"
+               + "}}}{\\shprslt " + pict("\\dibitmap0", dib(image)) + "}}b}"
         << 1 << QString("a\uFFFCb");
     QTest::newRow("shape fill is no picture, result shows")
         << "{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn fillBlip}{\\sv " + png + "}}{\\shptxt box}}{\\shprslt "
-            + pict("\\dibitmap0", dib(image)) + "}}}"
+               + pict("\\dibitmap0", dib(image)) + "}}}"
         << 1 << QString("\uFFFC");
     QTest::newRow("hidden picture") << "{\\rtf1 {\\v " + png + "}x}" << 0 << "x";
 }
@@ -422,10 +421,12 @@ void tst_RtfReader::hostileInputStaysBounded_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("text");
     QTest::newRow("deep nesting") << "{\\rtf1 " + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') << "x";
-    QTest::newRow("deep skipped nesting") << "{\\rtf1 {\\*\\x" + QByteArray(200000, '{') + "}x" << "";
+    QTest::newRow("deep skipped nesting") << "{\\rtf1 {\\*\\x" + QByteArray(200000, '{') + "}x"
+                                          << "";
     QTest::newRow("huge numbers") << QByteArray("{\\rtf1\\uc99999999999\\fs-99999999999999\\bin99999999999 x}") << "";
     QTest::newRow("huge unicode value") << QByteArray("{\\rtf1 \\u99999999999 x}") << "";
-    QTest::newRow("long control word") << "{\\rtf1 \\" + QByteArray(100000, 'a') + " x}" << "x";
+    QTest::newRow("long control word") << "{\\rtf1 \\" + QByteArray(100000, 'a') + " x}"
+                                       << "x";
     QTest::newRow("cut inside hex") << QByteArray("{\\rtf1 a\\'") << "a";
     QTest::newRow("cut inside picture") << QByteArray("{\\rtf1 {\\pict\\pngblip 89504") << "";
     QTest::newRow("picture in font table") << QByteArray("{\\rtf1{\\fonttbl{\\pict\\pngblip 00}}x}") << "x";
@@ -442,17 +443,19 @@ void tst_RtfReader::links_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("href");
-    QTest::newRow("web address") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x.org/a b\"}{\\fldrslt X}}}")
+    QTest::newRow("web address") << QByteArray(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x.org/a b\"}{\\fldrslt X}}}")
                                  << "http://x.org/a b";
-    QTest::newRow("instruction in pieces")
-        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst {\\f1 HYPER}{LINK \"mailto:a@b\" \\\\o \"tip\"}{\\*\\datafield 00}}"
-                      "{\\fldrslt {\\ul X}}}}")
-        << "mailto:a@b";
+    QTest::newRow("instruction in pieces") << QByteArray(
+        "{\\rtf1 {\\field{\\*\\fldinst {\\f1 HYPER}{LINK \"mailto:a@b\" \\\\o \"tip\"}{\\*\\datafield 00}}"
+        "{\\fldrslt {\\ul X}}}}") << "mailto:a@b";
     QTest::newRow("bookmark") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"part2\"}{\\fldrslt X}}}")
                               << "#part2";
-    QTest::newRow("other fields are no links") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt X}}}") << "";
-    QTest::newRow("link ends with its field")
-        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"h\"}{\\fldrslt a}}{\\field{\\fldinst DATE}{\\fldrslt X}}}") << "";
+    QTest::newRow("other fields are no links")
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt X}}}") << "";
+    QTest::newRow("link ends with its field") << QByteArray(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"h\"}{\\fldrslt a}}{\\field{\\fldinst DATE}{\\fldrslt X}}}")
+                                              << "";
 }
 
 void tst_RtfReader::links()
@@ -482,15 +485,17 @@ void tst_RtfReader::fixtures_data()
         << "word2010.rtf"
         << QStringList{"Informe anual\nEl año terminó con éxito en España y México1. Ver el sitio.\n",
                        "Derecha resaltada € “citas”\nImagen: \uFFFC\nUno\nDos\n\u2022\tPunto de lista\nПривет Šš"}
-        << QStringList{"Encabezado", "gina", "Nota de Word", "oculto", "HYPERLINK", "Normal;", "Calibri", "marca",
-                       "Informe\n", "2024"}
+        << QStringList{"Encabezado", "gina",    "Nota de Word", "oculto",    "HYPERLINK",
+                       "Normal;",    "Calibri", "marca",        "Informe\n", "2024"}
         << 1;
     QTest::newRow("libreoffice")
         << "libreoffice.rtf"
         << QStringList{"Título centrado\nAcentos: áéíóú ÁÉÍÓÚ ñÑ üÜ ¿¡ «comillas» — € ™",
                        "\nRojo y negrita, azul cursiva monoespaciada, resaltado subrayado.\nAlineado a la derecha\n",
                        "Griego αβγ, ruso Привет, japonés 日本語, chino 中文.\nImagen: \uFFFC fin.\n",
-                       "Celda A1\nCelda B1\nCelda A2\nCelda B2\n", "\u2022\tPrimer elemento", "\nÚltima línea."}
+                       "Celda A1\nCelda B1\nCelda A2\nCelda B2\n",
+                       "\u2022\tPrimer elemento",
+                       "\nÚltima línea."}
         << QStringList{"Cabecera", "Pie de", "nota al pie", "Liberation", "Normal;", "Heading"} << 1;
 }
 

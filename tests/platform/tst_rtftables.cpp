@@ -112,10 +112,10 @@ void tst_RtfTables::structure_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("tables");
 
-    QTest::newRow("two rows")
-        << QByteArray("{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row"
-                      "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\cell D\\cell\\row\\pard After\\par}")
-        << "{2x2 A|B ; C|D}";
+    QTest::newRow("two rows") << QByteArray(
+        "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row"
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\cell D\\cell\\row\\pard After\\par}")
+                              << "{2x2 A|B ; C|D}";
     QTest::newRow("paragraphs in a cell")
         << QByteArray("{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\par A2\\cell B\\cell\\row}")
         << "{1x2 A/A2|B}";
@@ -131,42 +131,41 @@ void tst_RtfTables::structure_data()
         << QByteArray("{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row"
                       "\\trowd\\cellx1000\\cellx4000\\pard\\intbl C\\cell D\\cell\\row}")
         << "{2x3 A<1x2>|B ; C|D<1x2>}";
-    QTest::newRow("horizontal merge")
-        << QByteArray("{\\rtf1 \\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\pard\\intbl AB\\cell\\cell C\\cell"
-                      "\\row\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl D\\cell E\\cell F\\cell\\row}")
-        << "{2x3 AB<1x2>|C ; D|E|F}";
-    QTest::newRow("vertical merge")
-        << QByteArray("{\\rtf1 \\trowd\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl Tall\\cell B\\cell\\row"
-                      "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl\\cell D\\cell\\row"
-                      "\\trowd\\cellx1000\\cellx2000\\pard\\intbl E\\cell F\\cell\\row}")
-        << "{3x2 Tall<2x1>|B ; D ; E|F}";
-    QTest::newRow("nested table")
-        << QByteArray("{\\rtf1 \\trowd\\cellx3000\\cellx6000\\pard\\intbl Out\\cell"
-                      "\\pard\\intbl\\itap2 N1\\nestcell N2\\nestcell"
-                      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
-                      "\\pard\\intbl\\itap2 N3\\nestcell N4\\nestcell"
-                      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
-                      "\\pard\\intbl\\itap1 Tail\\cell{\\trowd\\cellx3000\\cellx6000\\row}\\pard End\\par}")
-        << "{1x2 Out|{2x2 N1|N2 ; N3|N4}/Tail}";
-    QTest::newRow("three levels")
-        << QByteArray("{\\rtf1 \\trowd\\cellx6000\\pard\\intbl\\itap3 Deep\\nestcell"
-                      "{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
-                      "\\pard\\intbl\\itap2\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
-                      "\\pard\\intbl\\cell\\row}")
-        << "{1x1 {1x1 {1x1 Deep}}}";
-    QTest::newRow("two tables")
-        << QByteArray("{\\rtf1 \\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\pard Between\\par"
-                      "\\trowd\\cellx1000\\cellx2000\\pard\\intbl B\\cell C\\cell\\row}")
-        << "{1x1 A} {1x2 B|C}";
+    QTest::newRow("horizontal merge") << QByteArray(
+        "{\\rtf1 \\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\pard\\intbl AB\\cell\\cell C\\cell"
+        "\\row\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl D\\cell E\\cell F\\cell\\row}")
+                                      << "{2x3 AB<1x2>|C ; D|E|F}";
+    QTest::newRow("vertical merge") << QByteArray(
+        "{\\rtf1 \\trowd\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl Tall\\cell B\\cell\\row"
+        "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl\\cell D\\cell\\row"
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl E\\cell F\\cell\\row}")
+                                    << "{3x2 Tall<2x1>|B ; D ; E|F}";
+    QTest::newRow("nested table") << QByteArray(
+        "{\\rtf1 \\trowd\\cellx3000\\cellx6000\\pard\\intbl Out\\cell"
+        "\\pard\\intbl\\itap2 N1\\nestcell N2\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+        "\\pard\\intbl\\itap2 N3\\nestcell N4\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+        "\\pard\\intbl\\itap1 Tail\\cell{\\trowd\\cellx3000\\cellx6000\\row}\\pard End\\par}")
+                                  << "{1x2 Out|{2x2 N1|N2 ; N3|N4}/Tail}";
+    QTest::newRow("three levels") << QByteArray(
+        "{\\rtf1 \\trowd\\cellx6000\\pard\\intbl\\itap3 Deep\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
+        "\\pard\\intbl\\itap2\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
+        "\\pard\\intbl\\cell\\row}")
+                                  << "{1x1 {1x1 {1x1 Deep}}}";
+    QTest::newRow("two tables") << QByteArray("{\\rtf1 \\trowd\\cellx1000\\pard\\intbl A\\cell\\row\\pard Between\\par"
+                                              "\\trowd\\cellx1000\\cellx2000\\pard\\intbl B\\cell C\\cell\\row}")
+                                << "{1x1 A} {1x2 B|C}";
     QTest::newRow("row defined after its cells")
         << QByteArray("{\\rtf1 \\pard\\intbl A\\cell B\\cell C\\cell\\trowd\\cellx1000\\cellx2000\\cellx3000\\row}")
         << "{1x3 A|B|C}";
     QTest::newRow("more cells than defined")
         << QByteArray("{\\rtf1 \\trowd\\cellx1000\\pard\\intbl A\\cell B\\cell\\row}") << "{1x2 A|B}";
-    QTest::newRow("cells without intbl")
-        << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row}") << "{1x2 A|B}";
-    QTest::newRow("row without row end")
-        << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B}") << "{1x2 A|B}";
+    QTest::newRow("cells without intbl") << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row}")
+                                         << "{1x2 A|B}";
+    QTest::newRow("row without row end") << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B}")
+                                         << "{1x2 A|B}";
     QTest::newRow("row end alone") << QByteArray("{\\rtf1 Text\\row\\cell\\nestrow\\nestcell}") << "";
     QTest::newRow("shorter row without definition")
         << QByteArray("{\\rtf1 \\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard\\intbl D\\cell E\\cell\\row}")
@@ -233,7 +232,8 @@ void tst_RtfTables::cellFormat_data()
     QTest::newRow("hairline border") << QByteArray("\\clbrdrl\\brdrs\\brdrw1") << int(QTextFormat::TableCellLeftBorder)
                                      << QVariant(1.0);
     QTest::newRow("border colour") << QByteArray("\\clbrdrb\\brdrs\\brdrw15\\brdrcf1")
-                                   << int(QTextFormat::TableCellBottomBorderBrush) << QVariant(QBrush(QColor(255, 0, 0)));
+                                   << int(QTextFormat::TableCellBottomBorderBrush)
+                                   << QVariant(QBrush(QColor(255, 0, 0)));
     QTest::newRow("double border") << QByteArray("\\clbrdrr\\brdrdb\\brdrw15")
                                    << int(QTextFormat::TableCellRightBorderStyle)
                                    << QVariant(int(QTextFrameFormat::BorderStyle_Double));
@@ -247,10 +247,10 @@ void tst_RtfTables::cellFormat_data()
                             << QVariant(int(QTextCharFormat::AlignBottom));
     QTest::newRow("gap as padding") << QByteArray("\\trgaph150") << int(QTextFormat::TableCellLeftPadding)
                                     << QVariant(10.0);
-    QTest::newRow("row padding over gap") << QByteArray("\\trgaph150\\trpaddl30") << int(QTextFormat::TableCellLeftPadding)
-                                          << QVariant(2.0);
-    QTest::newRow("cell padding over row's") << QByteArray("\\trpaddr30\\clpadr45")
-                                             << int(QTextFormat::TableCellRightPadding) << QVariant(3.0);
+    QTest::newRow("row padding over gap")
+        << QByteArray("\\trgaph150\\trpaddl30") << int(QTextFormat::TableCellLeftPadding) << QVariant(2.0);
+    QTest::newRow("cell padding over row's")
+        << QByteArray("\\trpaddr30\\clpadr45") << int(QTextFormat::TableCellRightPadding) << QVariant(3.0);
 }
 
 void tst_RtfTables::cellFormat()
@@ -307,8 +307,8 @@ void tst_RtfTables::fixtures_data()
         << "abiword-tables.rtf"
         << "{4x3 Producto|Precio|Cantidad ; Celda unida horizontal<1x2>|3 ; Unida vertical<2x1>|Pera|5 ; Uva|7} "
            "{2x2 Exterior A|{2x2 Interior 1|Interior 2 ; Interior 3|Interior 4} ; Exterior C|Exterior D}";
-    QTest::newRow("libreoffice text document")
-        << "libreoffice.rtf" << "{2x2 Celda A1|Celda B1 ; Celda A2|Celda B2}";
+    QTest::newRow("libreoffice text document") << "libreoffice.rtf"
+                                               << "{2x2 Celda A1|Celda B1 ; Celda A2|Celda B2}";
 }
 
 void tst_RtfTables::fixtures()
@@ -331,9 +331,8 @@ void tst_RtfTables::roundTrip_data()
         << "<table><tr><td colspan=2>AB</td><td>C</td></tr><tr><td>D</td><td>E</td><td>F</td></tr></table>";
     QTest::newRow("row span")
         << "<table><tr><td rowspan=2>A</td><td>B</td></tr><tr><td>C</td></tr><tr><td>D</td><td>E</td></tr></table>";
-    QTest::newRow("block span")
-        << "<table><tr><td rowspan=2 colspan=2>Big</td><td>1</td></tr><tr><td>2</td></tr>"
-           "<tr><td>3</td><td>4</td><td>5</td></tr></table>";
+    QTest::newRow("block span") << "<table><tr><td rowspan=2 colspan=2>Big</td><td>1</td></tr><tr><td>2</td></tr>"
+                                   "<tr><td>3</td><td>4</td><td>5</td></tr></table>";
     QTest::newRow("nested")
         << "<table><tr><td>Out</td><td><table><tr><td>In1</td><td>In2</td></tr></table>Tail</td></tr></table>";
     QTest::newRow("nested twice")
@@ -408,11 +407,16 @@ void tst_RtfTables::otherProgramsReadSavedTables()
     saved.close();
 
     const QString html = dir.filePath(QStringLiteral("saved.html"));
-    const QStringList arguments = program == QLatin1String("soffice")
-        ? QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("html"),
-                      QStringLiteral("--outdir"), dir.path(), saved.fileName()}
-        : QStringList{QStringLiteral("--to=html"), QStringLiteral("-o"), html, saved.fileName()};
+    const QStringList arguments =
+        program == QLatin1String("soffice")
+            ? QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"),
+                          QStringLiteral("html"),
+                          QStringLiteral("--outdir"),
+                          dir.path(),
+                          saved.fileName()}
+            : QStringList{QStringLiteral("--to=html"), QStringLiteral("-o"), html, saved.fileName()};
     QProcess convert;
     convert.setWorkingDirectory(dir.path());
     convert.start(executable, arguments);

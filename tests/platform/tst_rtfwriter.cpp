@@ -79,8 +79,9 @@ void tst_RtfWriter::header()
     cursor.insertText(QStringLiteral("x"), red);
     const QByteArray rtf = RtfWriter::write(&document);
     QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"), rtf.constData());
-    QVERIFY2(rtf.contains("{\\fonttbl{\\f0\\fnil\\fcharset0 Liberation Serif;}{\\f1\\fnil\\fcharset0 Liberation Mono;}}"),
-             rtf.constData());
+    QVERIFY2(
+        rtf.contains("{\\fonttbl{\\f0\\fnil\\fcharset0 Liberation Serif;}{\\f1\\fnil\\fcharset0 Liberation Mono;}}"),
+        rtf.constData());
     QVERIFY2(rtf.contains("{\\colortbl;\\red200\\green10\\blue20;}"), rtf.constData());
     QVERIFY2(rtf.contains("\\f1\\fs22\\cf1 x}"), rtf.constData());
     QCOMPARE(balance(rtf), 0);
@@ -93,7 +94,8 @@ void tst_RtfWriter::text_data()
 
     QTest::newRow("ascii") << "Hello, world" << QByteArray("Hello, world");
     QTest::newRow("rtf specials") << "a{b}c\\d" << QByteArray("a\\{b\\}c\\\\d");
-    QTest::newRow("accents with ansi fallback") << QString::fromUtf16(u"café ñ") << QByteArray("caf\\u233\\'e9 \\u241\\'f1");
+    QTest::newRow("accents with ansi fallback")
+        << QString::fromUtf16(u"café ñ") << QByteArray("caf\\u233\\'e9 \\u241\\'f1");
     QTest::newRow("euro from the 0x80 row") << QString::fromUtf16(u"€") << QByteArray("\\u8364\\'80");
     QTest::newRow("no ansi form") << QString::fromUtf16(u"中文") << QByteArray("\\u20013?\\u25991?");
     QTest::newRow("above 32767 negative") << QString::fromUtf16(u"\uFB01") << QByteArray("\\u-1279?");
@@ -133,7 +135,8 @@ void tst_RtfWriter::characterFormat_data()
     QTest::addColumn<QVariant>("value");
     QTest::newRow("bold") << int(QTextFormat::FontWeight) << QVariant(int(QFont::Bold));
     QTest::newRow("italic") << int(QTextFormat::FontItalic) << QVariant(true);
-    QTest::newRow("underline") << int(QTextFormat::TextUnderlineStyle) << QVariant(int(QTextCharFormat::SingleUnderline));
+    QTest::newRow("underline") << int(QTextFormat::TextUnderlineStyle)
+                               << QVariant(int(QTextCharFormat::SingleUnderline));
     QTest::newRow("strike out") << int(QTextFormat::FontStrikeOut) << QVariant(true);
     QTest::newRow("capitals") << int(QTextFormat::FontCapitalization) << QVariant(int(QFont::AllUppercase));
     QTest::newRow("small capitals") << int(QTextFormat::FontCapitalization) << QVariant(int(QFont::SmallCaps));

@@ -101,15 +101,14 @@ void tst_SingleInstance::cleanup()
 void tst_SingleInstance::socketIsUserOnlyInRuntimeFolder()
 {
     SingleInstance server(Name);
-    QCOMPARE(server.socketPath(),
-             m_runtime.filePath(QStringLiteral("prueba-%1.socket").arg(::getuid())));
+    QCOMPARE(server.socketPath(), m_runtime.filePath(QStringLiteral("prueba-%1.socket").arg(::getuid())));
     QVERIFY(server.listen());
     const QFileInfo socket(server.socketPath());
     QVERIFY(socket.exists());
     QCOMPARE(socket.ownerId(), uint(::getuid()));
     QVERIFY(socket.permissions() & QFile::WriteOwner);
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(socket.permissions() & others, QFile::Permissions());
 }
 

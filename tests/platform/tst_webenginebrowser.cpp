@@ -198,7 +198,8 @@ void tst_WebEngineBrowser::homeAndSearchPages()
     const QString section = QLatin1String(WebEngineBrowser::SettingsSection);
     if (!homeSetting.isEmpty()) {
         QVERIFY(SettingsStore::save(application, section, QLatin1String(WebEngineBrowser::HomePageKey), homeSetting));
-        QVERIFY(SettingsStore::save(application, section, QLatin1String(WebEngineBrowser::SearchPageKey), searchSetting));
+        QVERIFY(
+            SettingsStore::save(application, section, QLatin1String(WebEngineBrowser::SearchPageKey), searchSetting));
     }
 
     QSignalSpy finished(m_browser->view(), &QWebEngineView::loadFinished);

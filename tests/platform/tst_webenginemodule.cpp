@@ -45,7 +45,8 @@ void tst_WebEngineModule::unloadableModuleGivesAViewThatSaysWhy_data()
     QTest::newRow("missing") << m_folder.filePath(QStringLiteral("absent/libtarvelin-webengine.so"));
     QTest::newRow("not a library") << notALibrary;
     // A real library without the module's entry point: the program's own.
-    QTest::newRow("no entry point") << QFileInfo(WebEngineModule::modulePath()).dir().filePath(QStringLiteral("libtarvelin.so"));
+    QTest::newRow("no entry point")
+        << QFileInfo(WebEngineModule::modulePath()).dir().filePath(QStringLiteral("libtarvelin.so"));
 }
 
 void tst_WebEngineModule::unloadableModuleGivesAViewThatSaysWhy()
@@ -58,7 +59,8 @@ void tst_WebEngineModule::unloadableModuleGivesAViewThatSaysWhy()
 
     auto *message = view->findChild<QLabel *>(QStringLiteral("unavailableMessage"));
     QVERIFY(message);
-    QVERIFY2(message->text().startsWith(QStringLiteral("No se pudo cargar el navegador web:\n")), qPrintable(message->text()));
+    QVERIFY2(message->text().startsWith(QStringLiteral("No se pudo cargar el navegador web:\n")),
+             qPrintable(message->text()));
     // The reason names the file, so the user knows what is missing or broken.
     QVERIFY2(message->text().contains(QFileInfo(path).fileName()), qPrintable(message->text()));
 

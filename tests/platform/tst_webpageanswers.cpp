@@ -30,10 +30,11 @@ void tst_WebPageAnswers::siteNames_data()
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<QString>("site");
 
-    QTest::newRow("path and query dropped") << QUrl(QStringLiteral("https://example.com/a/b?c=d#e"))
-                                            << "https://example.com";
+    QTest::newRow("path and query dropped")
+        << QUrl(QStringLiteral("https://example.com/a/b?c=d#e")) << "https://example.com";
     QTest::newRow("port kept") << QUrl(QStringLiteral("http://127.0.0.1:8080/x")) << "http://127.0.0.1:8080";
-    QTest::newRow("user info dropped") << QUrl(QStringLiteral("http://ana:secreto@example.com/")) << "http://example.com";
+    QTest::newRow("user info dropped") << QUrl(QStringLiteral("http://ana:secreto@example.com/"))
+                                       << "http://example.com";
 }
 
 void tst_WebPageAnswers::siteNames()
@@ -48,13 +49,20 @@ void tst_WebPageAnswers::safeFileNames_data()
     QTest::addColumn<QString>("suggested");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("plain") << "informe.pdf" << "informe.pdf";
-    QTest::newRow("folders") << "../../etc/passwd" << "passwd";
-    QTest::newRow("windows folders") << "C:\\temp\\datos.csv" << "datos.csv";
-    QTest::newRow("hidden") << ".bashrc" << "bashrc";
-    QTest::newRow("only dots") << ".." << "descarga";
-    QTest::newRow("empty") << "" << "descarga";
-    QTest::newRow("spaces around") << "  nota final.txt " << "nota final.txt";
+    QTest::newRow("plain") << "informe.pdf"
+                           << "informe.pdf";
+    QTest::newRow("folders") << "../../etc/passwd"
+                             << "passwd";
+    QTest::newRow("windows folders") << "C:\\temp\\datos.csv"
+                                     << "datos.csv";
+    QTest::newRow("hidden") << ".bashrc"
+                            << "bashrc";
+    QTest::newRow("only dots") << ".."
+                               << "descarga";
+    QTest::newRow("empty") << ""
+                           << "descarga";
+    QTest::newRow("spaces around") << "  nota final.txt "
+                                   << "nota final.txt";
 }
 
 void tst_WebPageAnswers::safeFileNames()
@@ -96,7 +104,8 @@ void tst_WebPageAnswers::featuresAskedAbout()
     QFETCH(QString, description);
     QCOMPARE(WebPageAnswers::featureDescription(feature), description);
     if (!description.isEmpty()) {
-        const QString question = WebPageAnswers::permissionQuestion(QUrl(QStringLiteral("https://a.example/p")), feature);
+        const QString question =
+            WebPageAnswers::permissionQuestion(QUrl(QStringLiteral("https://a.example/p")), feature);
         QVERIFY(question.contains(u"https://a.example"));
         QVERIFY(question.contains(description));
     }
@@ -104,8 +113,8 @@ void tst_WebPageAnswers::featuresAskedAbout()
 
 void tst_WebPageAnswers::promptsNameSiteAndRealm()
 {
-    const QString site = WebPageAnswers::loginPrompt(QUrl(QStringLiteral("http://127.0.0.1:81/privada")),
-                                                     QStringLiteral("Zona"));
+    const QString site =
+        WebPageAnswers::loginPrompt(QUrl(QStringLiteral("http://127.0.0.1:81/privada")), QStringLiteral("Zona"));
     QVERIFY(site.contains(u"http://127.0.0.1:81"));
     QVERIFY(site.contains(u"Zona"));
     QVERIFY(!site.contains(u"privada"));

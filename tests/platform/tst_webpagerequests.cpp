@@ -260,8 +260,9 @@ void tst_WebPageRequests::loginIsAskedForOnce()
     // A server of its own: the engine remembers a login for its origin.
     LocalHttpServer server;
     QVERIFY(server.listen());
-    server.addProtectedPage(QStringLiteral("/privada"), "<html><head><title>Privada</title></head><body>p</body></html>",
-                              QStringLiteral("Zona de prueba"), QStringLiteral("ana"), QStringLiteral("secreto"));
+    server.addProtectedPage(QStringLiteral("/privada"),
+                            "<html><head><title>Privada</title></head><body>p</body></html>",
+                            QStringLiteral("Zona de prueba"), QStringLiteral("ana"), QStringLiteral("secreto"));
     QString dialogTitle;
     QString prompt;
     QLineEdit::EchoMode echo = QLineEdit::Normal;
@@ -298,7 +299,8 @@ void tst_WebPageRequests::loginIsAskedForOnce()
 
 void tst_WebPageRequests::untrustedCertificateShowsErrorPage()
 {
-    TestSupport::SelfSignedServer server("<html><head><title>Secreta</title></head><body>contenido secreto</body></html>");
+    TestSupport::SelfSignedServer server(
+        "<html><head><title>Secreta</title></head><body>contenido secreto</body></html>");
     QVERIFY2(server.start(), qPrintable(server.error()));
     QSignalSpy downloaded(m_browser.get(), &WebBrowserControl::downloadComplete);
     m_browser->navigate(server.url(QStringLiteral("/")).toString());
@@ -319,18 +321,20 @@ void tst_WebPageRequests::permissionRequests_data()
     QTest::addColumn<QString>("feature");
     QTest::addColumn<QString>("answer");
 
-    const QString notification = QStringLiteral("Notification.requestPermission().then(function (p) { document.title = p; })");
-    const QString location = QStringLiteral(
-        "navigator.geolocation.getCurrentPosition(function () { document.title = 'ubicada'; },"
-        " function (e) { document.title = e.code == e.PERMISSION_DENIED ? 'denied' : 'granted'; })");
-    QTest::newRow("notifications, Enter takes the default") << notification << false << Qt::Key_Return
-                                                            << "mostrar notificaciones" << "denied";
+    const QString notification =
+        QStringLiteral("Notification.requestPermission().then(function (p) { document.title = p; })");
+    const QString location =
+        QStringLiteral("navigator.geolocation.getCurrentPosition(function () { document.title = 'ubicada'; },"
+                       " function (e) { document.title = e.code == e.PERMISSION_DENIED ? 'denied' : 'granted'; })");
+    QTest::newRow("notifications, Enter takes the default")
+        << notification << false << Qt::Key_Return << "mostrar notificaciones"
+        << "denied";
     QTest::newRow("notifications, Escape") << notification << false << Qt::Key_Escape << "mostrar notificaciones"
                                            << "denied";
     QTest::newRow("notifications, Yes") << notification << true << Qt::Key_Space << "mostrar notificaciones"
                                         << "granted";
-    QTest::newRow("location, Enter takes the default") << location << false << Qt::Key_Return
-                                                       << "conocer su ubicación" << "denied";
+    QTest::newRow("location, Enter takes the default") << location << false << Qt::Key_Return << "conocer su ubicación"
+                                                       << "denied";
 }
 
 void tst_WebPageRequests::permissionRequests()
@@ -363,9 +367,10 @@ void tst_WebPageRequests::permissionRequests()
     });
     m_browser->navigate(url.toString());
 
-    QVERIFY(waitUntil([this] { return m_browser->locationName() != QLatin1String("Pide")
-                                      && !m_browser->locationName().isEmpty()
-                                      && !m_browser->locationName().startsWith(u"127.0.0.1"); }));
+    QVERIFY(waitUntil([this] {
+        return m_browser->locationName() != QLatin1String("Pide") && !m_browser->locationName().isEmpty()
+               && !m_browser->locationName().startsWith(u"127.0.0.1");
+    }));
     QCOMPARE(m_browser->locationName(), answer);
     QCOMPARE(title, QLatin1String(WebPageAnswers::PermissionTitle));
     QVERIFY2(text.contains(WebPageAnswers::siteName(url)), qPrintable(text));

@@ -72,8 +72,8 @@ QByteArray LocalHttpServer::headerValue(const QByteArray &request, const QByteAr
     return QByteArray();
 }
 
-QByteArray LocalHttpServer::response(const QByteArray &status, const QByteArray &contentType,
-                                     const QByteArray &headers, const QByteArray &body)
+QByteArray LocalHttpServer::response(const QByteArray &status, const QByteArray &contentType, const QByteArray &headers,
+                                     const QByteArray &body)
 {
     QByteArray answer = "HTTP/1.0 " + status + "\r\n";
     answer += "Content-Type: " + contentType + "\r\n";
@@ -105,7 +105,8 @@ void LocalHttpServer::serve(QTcpSocket *socket)
         return;
     }
     if (!page->authorization.isEmpty() && headerValue(request, "Authorization") != page->authorization) {
-        socket->write(response("401 Unauthorized", "text/html", "WWW-Authenticate: Basic realm=\"" + page->realm + "\"\r\n",
+        socket->write(response("401 Unauthorized", "text/html",
+                               "WWW-Authenticate: Basic realm=\"" + page->realm + "\"\r\n",
                                "<html><body>Unauthorized</body></html>"));
         socket->disconnectFromHost();
         return;

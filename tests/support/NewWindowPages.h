@@ -13,14 +13,14 @@ namespace TestSupport::NewWindowPages {
     "window.onfocus = ready; if (document.hasFocus()) ready();"
 
 // A focused link to /target with target="_blank".
-constexpr char Link[] = "<html><head><title>Enlace</title></head><body>"
-                        "<a id=\"go\" href=\"/target\" target=\"_blank\">nueva</a>"
-                        "<script>document.getElementById('go').focus();" TARVELIN_READY_SCRIPT
-                        "</script></body></html>";
+constexpr char Link[] =
+    "<html><head><title>Enlace</title></head><body>"
+    "<a id=\"go\" href=\"/target\" target=\"_blank\">nueva</a>"
+    "<script>document.getElementById('go').focus();" TARVELIN_READY_SCRIPT "</script></body></html>";
 // Opens /target with window.open on a key press.
 constexpr char Script[] = "<html><head><title>Guion</title></head><body><p>Una tecla abre la ventana.</p><script>"
-                          "window.onkeydown = function () { document.title = 'Tecla ' + (window.open('/target') !== null); };"
-                          TARVELIN_READY_SCRIPT "</script></body></html>";
+                          "window.onkeydown = function () { document.title = 'Tecla ' + (window.open('/target') !== "
+                          "null); };" TARVELIN_READY_SCRIPT "</script></body></html>";
 
 #undef TARVELIN_READY_SCRIPT
 

@@ -21,7 +21,7 @@ bool ProgramHome::create(const QString &executable)
     }
     return QFile::setPermissions(filePath(QStringLiteral("runtime")),
                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-        && QFile::copy(executable, filePath(QStringLiteral("bin/tarvelin")));
+           && QFile::copy(executable, filePath(QStringLiteral("bin/tarvelin")));
 }
 
 std::unique_ptr<QProcess> ProgramHome::start(const QStringList &arguments, const QString &workingFolder,
@@ -42,9 +42,8 @@ std::unique_ptr<QProcess> ProgramHome::start(const QStringList &arguments, const
 
 QString ProgramHome::socketPath() const
 {
-    return filePath(QStringLiteral("runtime/%1-%2.socket")
-                        .arg(QLatin1String(ArgumentOpener::InstanceName))
-                        .arg(::getuid()));
+    return filePath(
+        QStringLiteral("runtime/%1-%2.socket").arg(QLatin1String(ArgumentOpener::InstanceName)).arg(::getuid()));
 }
 
 bool ProgramHome::answersOnSocket() const

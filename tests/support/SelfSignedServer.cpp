@@ -31,8 +31,7 @@ server.serve_forever()
 
 SelfSignedServer::SelfSignedServer(const QByteArray &page)
     : m_page(page)
-{
-}
+{ }
 
 SelfSignedServer::~SelfSignedServer()
 {
@@ -67,7 +66,8 @@ bool SelfSignedServer::start()
               QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1")}))
         return false;
 
-    m_server.start(QStringLiteral("python3"), {QStringLiteral("-c"), QLatin1String(ServerScript), certificate, key, page});
+    m_server.start(QStringLiteral("python3"),
+                   {QStringLiteral("-c"), QLatin1String(ServerScript), certificate, key, page});
     const QDeadlineTimer deadline(30000);
     while (!m_server.canReadLine() && m_server.state() != QProcess::NotRunning && !deadline.hasExpired())
         m_server.waitForReadyRead(100);

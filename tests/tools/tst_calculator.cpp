@@ -79,72 +79,245 @@ void tst_Calculator::keySequences_data()
     const QStringList limit = {QStringLiteral("limit")};
     const QStringList divide = {QStringLiteral("divide")};
 
-    QTest::newRow("fresh") << "" << "0." << " " << "NONE" << none;
-    QTest::newRow("minus on zero does nothing") << "-" << "0." << " " << "OPS" << none;
-    QTest::newRow("minus first then 5 =") << "- 5 =" << "5." << " " << "OPS" << none;
-    QTest::newRow("leading zero stays") << "0 5" << "05." << " " << "NUMS" << none;
-    QTest::newRow("digits before the point") << "5 3" << "53." << " " << "NUMS" << none;
-    QTest::newRow("fifteen digits fill sixteen characters")
-        << Fifteen << "123456789012345." << " " << "NUMS" << none;
-    QTest::newRow("sixteenth digit refused") << Fifteen + " 6" << "123456789012345." << " " << "NUMS" << limit;
-    QTest::newRow("point refused at sixteen characters")
-        << Fifteen + " ." << "123456789012345." << " " << "NUMS" << limit;
-    QTest::newRow("fraction fills sixteen characters")
-        << "1 2 3 4 5 6 7 8 9 0 1 2 3 4 . 5" << "12345678901234.5" << " " << "NUMS" << none;
-    QTest::newRow("fraction digit refused at sixteen")
-        << "1 2 3 4 5 6 7 8 9 0 1 2 3 4 . 5 6" << "12345678901234.5" << " " << "NUMS" << limit;
-    QTest::newRow("minus after an operand is a sign") << "5 + -" << "0." << " " << "NEG" << none;
-    QTest::newRow("negative entry") << "5 + - 3 0" << "-30." << " " << "NUMS" << none;
-    QTest::newRow("adding a negative") << "5 + - 3 =" << "2." << " " << "OPS" << none;
-    QTest::newRow("minus replaces plus on zero") << "0 + - 3 =" << "-3." << " " << "OPS" << none;
-    QTest::newRow("division by zero") << "8 / 0 =" << "0." << " " << "NUMS" << divide;
-    QTest::newRow("division goes on after the message") << "8 / 0 = 4 =" << "2." << " " << "OPS" << divide;
-    QTest::newRow("simple sum") << "5 + 3 =" << "8." << " " << "OPS" << none;
-    QTest::newRow("pending equals blocks the sign") << "5 + 3 = - 2 =" << "6." << " " << "OPS" << none;
-    QTest::newRow("operator computes the pending one") << "2 * 3 + 4 =" << "10." << " " << "OPS" << none;
-    QTest::newRow("quotient with fraction") << "7 / 2 =" << "3.5" << " " << "OPS" << none;
-    QTest::newRow("zero result") << "5 - 5 =" << "0." << " " << "OPS" << none;
-    QTest::newRow("negative result") << "3 - 5 =" << "-2." << " " << "OPS" << none;
-    QTest::newRow("fifteen significant digits") << "1 / 3 =" << "0.333333333333333" << " " << "OPS" << none;
-    QTest::newRow("chained result keeps full precision") << "1 / 3 * 3 =" << "1." << " " << "OPS" << none;
-    QTest::newRow("large result in exponent form")
-        << "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 * 1 0 0 =" << "9.99999999999999E+16" << " " << "OPS" << none;
-    QTest::newRow("whole large result gets a point")
-        << "1 0 0 0 0 0 0 0 0 * 1 0 0 0 0 0 0 0 =" << "1E+15." << " " << "OPS" << none;
-    QTest::newRow("equals alone") << "5 =" << "5." << " " << "OPS" << none;
-    QTest::newRow("operator then equals") << "5 + =" << "5." << " " << "OPS" << none;
-    QTest::newRow("equals on fresh state") << "= =" << "0." << " " << "OPS" << none;
-    QTest::newRow("point first") << ". 5" << "0.5" << " " << "NUMS" << none;
-    QTest::newRow("point after digits") << "3 . 1 4" << "3.14" << " " << "NUMS" << none;
-    QTest::newRow("second point ignored") << "3 . . 1" << "3.1" << " " << "NUMS" << none;
-    QTest::newRow("point after fraction digits ignored") << "3 . 1 . 4" << "3.14" << " " << "NUMS" << none;
-    QTest::newRow("point starts a new entry after operator") << "5 + . 5 =" << "5.5" << " " << "OPS" << none;
-    QTest::newRow("negative fraction keeps its sign") << "5 + - . 5" << "-0.5" << " " << "NUMS" << none;
-    QTest::newRow("adding a negative fraction") << "5 + - . 5 =" << "4.5" << " " << "OPS" << none;
-    QTest::newRow("point after minus on fresh state") << "- ." << "0." << " " << "DIGI" << none;
-    QTest::newRow("point after result starts new entry") << "5 + 3 = . 2" << "0.2" << " " << "NUMS" << none;
-    QTest::newRow("memory plus shows the flag") << "5 M+" << "5." << "M" << "OPS" << none;
-    QTest::newRow("memory recall has a leading space") << "5 M+ 7 MR" << " 5." << "M" << "OPS" << none;
-    QTest::newRow("memory recall of a fraction") << "2 . 5 M+ MR" << " 2.5" << "M" << "OPS" << none;
-    QTest::newRow("memory minus recall") << "5 M- MR" << "-5." << "M" << "OPS" << none;
-    QTest::newRow("memory recall of zero") << "MR" << " 0." << " " << "OPS" << none;
-    QTest::newRow("memory adds up") << "5 M+ 3 M+ MR" << " 8." << "M" << "OPS" << none;
-    QTest::newRow("memory back to zero clears the flag") << "5 M+ 5 M-" << "5." << " " << "OPS" << none;
-    QTest::newRow("memory clear") << "5 M+ MC" << "5." << " " << "OPS" << none;
-    QTest::newRow("cancel clears memory") << "5 M+ C" << "0." << " " << "NONE" << none;
-    QTest::newRow("recalled memory is an operand") << "5 M+ C MR" << " 0." << " " << "OPS" << none;
-    QTest::newRow("recall then add") << "5 M+ MR + 1 =" << "6." << "M" << "OPS" << none;
-    QTest::newRow("digit after recall starts a new entry") << "5 M+ MR 7" << "7." << "M" << "NUMS" << none;
-    QTest::newRow("cancel") << "5 + 3 C" << "0." << " " << "NONE" << none;
-    QTest::newRow("cancel entry undoes a digit") << "5 + 3 4 CE" << "3." << " " << "CE" << none;
-    QTest::newRow("digit after cancel entry starts anew") << "5 + 3 4 CE 7" << "7." << " " << "NUMS" << none;
-    QTest::newRow("cancel entry then compute") << "5 + 3 4 CE 7 =" << "12." << " " << "OPS" << none;
-    QTest::newRow("cancel entry undoes an operator") << "5 + 3 * CE 2 =" << "7." << " " << "OPS" << none;
-    QTest::newRow("cancel entry undoes memory clear") << "5 M+ MC CE" << "5." << "M" << "CE" << none;
-    QTest::newRow("cancel entry on fresh state") << "CE" << "0." << " " << "CE" << none;
-    QTest::newRow("cancel entry twice") << "5 + 3 CE CE" << "5." << " " << "CE" << none;
-    QTest::newRow("cancel then cancel entry") << "5 + 3 C CE 2 =" << "7." << " " << "OPS" << none;
-    QTest::newRow("cancel entry brings memory back after cancel") << "5 M+ 1 C CE" << "5." << "M" << "CE" << none;
+    QTest::newRow("fresh") << ""
+                           << "0."
+                           << " "
+                           << "NONE" << none;
+    QTest::newRow("minus on zero does nothing") << "-"
+                                                << "0."
+                                                << " "
+                                                << "OPS" << none;
+    QTest::newRow("minus first then 5 =") << "- 5 ="
+                                          << "5."
+                                          << " "
+                                          << "OPS" << none;
+    QTest::newRow("leading zero stays") << "0 5"
+                                        << "05."
+                                        << " "
+                                        << "NUMS" << none;
+    QTest::newRow("digits before the point") << "5 3"
+                                             << "53."
+                                             << " "
+                                             << "NUMS" << none;
+    QTest::newRow("fifteen digits fill sixteen characters") << Fifteen << "123456789012345."
+                                                            << " "
+                                                            << "NUMS" << none;
+    QTest::newRow("sixteenth digit refused") << Fifteen + " 6"
+                                             << "123456789012345."
+                                             << " "
+                                             << "NUMS" << limit;
+    QTest::newRow("point refused at sixteen characters") << Fifteen + " ."
+                                                         << "123456789012345."
+                                                         << " "
+                                                         << "NUMS" << limit;
+    QTest::newRow("fraction fills sixteen characters") << "1 2 3 4 5 6 7 8 9 0 1 2 3 4 . 5"
+                                                       << "12345678901234.5"
+                                                       << " "
+                                                       << "NUMS" << none;
+    QTest::newRow("fraction digit refused at sixteen") << "1 2 3 4 5 6 7 8 9 0 1 2 3 4 . 5 6"
+                                                       << "12345678901234.5"
+                                                       << " "
+                                                       << "NUMS" << limit;
+    QTest::newRow("minus after an operand is a sign") << "5 + -"
+                                                      << "0."
+                                                      << " "
+                                                      << "NEG" << none;
+    QTest::newRow("negative entry") << "5 + - 3 0"
+                                    << "-30."
+                                    << " "
+                                    << "NUMS" << none;
+    QTest::newRow("adding a negative") << "5 + - 3 ="
+                                       << "2."
+                                       << " "
+                                       << "OPS" << none;
+    QTest::newRow("minus replaces plus on zero") << "0 + - 3 ="
+                                                 << "-3."
+                                                 << " "
+                                                 << "OPS" << none;
+    QTest::newRow("division by zero") << "8 / 0 ="
+                                      << "0."
+                                      << " "
+                                      << "NUMS" << divide;
+    QTest::newRow("division goes on after the message") << "8 / 0 = 4 ="
+                                                        << "2."
+                                                        << " "
+                                                        << "OPS" << divide;
+    QTest::newRow("simple sum") << "5 + 3 ="
+                                << "8."
+                                << " "
+                                << "OPS" << none;
+    QTest::newRow("pending equals blocks the sign") << "5 + 3 = - 2 ="
+                                                    << "6."
+                                                    << " "
+                                                    << "OPS" << none;
+    QTest::newRow("operator computes the pending one") << "2 * 3 + 4 ="
+                                                       << "10."
+                                                       << " "
+                                                       << "OPS" << none;
+    QTest::newRow("quotient with fraction") << "7 / 2 ="
+                                            << "3.5"
+                                            << " "
+                                            << "OPS" << none;
+    QTest::newRow("zero result") << "5 - 5 ="
+                                 << "0."
+                                 << " "
+                                 << "OPS" << none;
+    QTest::newRow("negative result") << "3 - 5 ="
+                                     << "-2."
+                                     << " "
+                                     << "OPS" << none;
+    QTest::newRow("fifteen significant digits") << "1 / 3 ="
+                                                << "0.333333333333333"
+                                                << " "
+                                                << "OPS" << none;
+    QTest::newRow("chained result keeps full precision") << "1 / 3 * 3 ="
+                                                         << "1."
+                                                         << " "
+                                                         << "OPS" << none;
+    QTest::newRow("large result in exponent form") << "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 * 1 0 0 ="
+                                                   << "9.99999999999999E+16"
+                                                   << " "
+                                                   << "OPS" << none;
+    QTest::newRow("whole large result gets a point") << "1 0 0 0 0 0 0 0 0 * 1 0 0 0 0 0 0 0 ="
+                                                     << "1E+15."
+                                                     << " "
+                                                     << "OPS" << none;
+    QTest::newRow("equals alone") << "5 ="
+                                  << "5."
+                                  << " "
+                                  << "OPS" << none;
+    QTest::newRow("operator then equals") << "5 + ="
+                                          << "5."
+                                          << " "
+                                          << "OPS" << none;
+    QTest::newRow("equals on fresh state") << "= ="
+                                           << "0."
+                                           << " "
+                                           << "OPS" << none;
+    QTest::newRow("point first") << ". 5"
+                                 << "0.5"
+                                 << " "
+                                 << "NUMS" << none;
+    QTest::newRow("point after digits") << "3 . 1 4"
+                                        << "3.14"
+                                        << " "
+                                        << "NUMS" << none;
+    QTest::newRow("second point ignored") << "3 . . 1"
+                                          << "3.1"
+                                          << " "
+                                          << "NUMS" << none;
+    QTest::newRow("point after fraction digits ignored") << "3 . 1 . 4"
+                                                         << "3.14"
+                                                         << " "
+                                                         << "NUMS" << none;
+    QTest::newRow("point starts a new entry after operator") << "5 + . 5 ="
+                                                             << "5.5"
+                                                             << " "
+                                                             << "OPS" << none;
+    QTest::newRow("negative fraction keeps its sign") << "5 + - . 5"
+                                                      << "-0.5"
+                                                      << " "
+                                                      << "NUMS" << none;
+    QTest::newRow("adding a negative fraction") << "5 + - . 5 ="
+                                                << "4.5"
+                                                << " "
+                                                << "OPS" << none;
+    QTest::newRow("point after minus on fresh state") << "- ."
+                                                      << "0."
+                                                      << " "
+                                                      << "DIGI" << none;
+    QTest::newRow("point after result starts new entry") << "5 + 3 = . 2"
+                                                         << "0.2"
+                                                         << " "
+                                                         << "NUMS" << none;
+    QTest::newRow("memory plus shows the flag") << "5 M+"
+                                                << "5."
+                                                << "M"
+                                                << "OPS" << none;
+    QTest::newRow("memory recall has a leading space") << "5 M+ 7 MR"
+                                                       << " 5."
+                                                       << "M"
+                                                       << "OPS" << none;
+    QTest::newRow("memory recall of a fraction") << "2 . 5 M+ MR"
+                                                 << " 2.5"
+                                                 << "M"
+                                                 << "OPS" << none;
+    QTest::newRow("memory minus recall") << "5 M- MR"
+                                         << "-5."
+                                         << "M"
+                                         << "OPS" << none;
+    QTest::newRow("memory recall of zero") << "MR"
+                                           << " 0."
+                                           << " "
+                                           << "OPS" << none;
+    QTest::newRow("memory adds up") << "5 M+ 3 M+ MR"
+                                    << " 8."
+                                    << "M"
+                                    << "OPS" << none;
+    QTest::newRow("memory back to zero clears the flag") << "5 M+ 5 M-"
+                                                         << "5."
+                                                         << " "
+                                                         << "OPS" << none;
+    QTest::newRow("memory clear") << "5 M+ MC"
+                                  << "5."
+                                  << " "
+                                  << "OPS" << none;
+    QTest::newRow("cancel clears memory") << "5 M+ C"
+                                          << "0."
+                                          << " "
+                                          << "NONE" << none;
+    QTest::newRow("recalled memory is an operand") << "5 M+ C MR"
+                                                   << " 0."
+                                                   << " "
+                                                   << "OPS" << none;
+    QTest::newRow("recall then add") << "5 M+ MR + 1 ="
+                                     << "6."
+                                     << "M"
+                                     << "OPS" << none;
+    QTest::newRow("digit after recall starts a new entry") << "5 M+ MR 7"
+                                                           << "7."
+                                                           << "M"
+                                                           << "NUMS" << none;
+    QTest::newRow("cancel") << "5 + 3 C"
+                            << "0."
+                            << " "
+                            << "NONE" << none;
+    QTest::newRow("cancel entry undoes a digit") << "5 + 3 4 CE"
+                                                 << "3."
+                                                 << " "
+                                                 << "CE" << none;
+    QTest::newRow("digit after cancel entry starts anew") << "5 + 3 4 CE 7"
+                                                          << "7."
+                                                          << " "
+                                                          << "NUMS" << none;
+    QTest::newRow("cancel entry then compute") << "5 + 3 4 CE 7 ="
+                                               << "12."
+                                               << " "
+                                               << "OPS" << none;
+    QTest::newRow("cancel entry undoes an operator") << "5 + 3 * CE 2 ="
+                                                     << "7."
+                                                     << " "
+                                                     << "OPS" << none;
+    QTest::newRow("cancel entry undoes memory clear") << "5 M+ MC CE"
+                                                      << "5."
+                                                      << "M"
+                                                      << "CE" << none;
+    QTest::newRow("cancel entry on fresh state") << "CE"
+                                                 << "0."
+                                                 << " "
+                                                 << "CE" << none;
+    QTest::newRow("cancel entry twice") << "5 + 3 CE CE"
+                                        << "5."
+                                        << " "
+                                        << "CE" << none;
+    QTest::newRow("cancel then cancel entry") << "5 + 3 C CE 2 ="
+                                              << "7."
+                                              << " "
+                                              << "OPS" << none;
+    QTest::newRow("cancel entry brings memory back after cancel") << "5 M+ 1 C CE"
+                                                                  << "5."
+                                                                  << "M"
+                                                                  << "CE" << none;
 }
 
 void tst_Calculator::keySequences()
@@ -179,13 +352,20 @@ void tst_Calculator::cancelEntryUndoesExactlyOneKey_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("lastKey");
 
-    QTest::newRow("digit") << "5 + 3" << "4";
-    QTest::newRow("point") << "5 + 3" << ".";
-    QTest::newRow("operator") << "5 + 3" << "=";
-    QTest::newRow("sign") << "5 +" << "-";
-    QTest::newRow("memory plus") << "5" << "M+";
-    QTest::newRow("memory recall") << "5 M+ 2 +" << "MR";
-    QTest::newRow("division by zero") << "8 / 0" << "=";
+    QTest::newRow("digit") << "5 + 3"
+                           << "4";
+    QTest::newRow("point") << "5 + 3"
+                           << ".";
+    QTest::newRow("operator") << "5 + 3"
+                              << "=";
+    QTest::newRow("sign") << "5 +"
+                          << "-";
+    QTest::newRow("memory plus") << "5"
+                                 << "M+";
+    QTest::newRow("memory recall") << "5 M+ 2 +"
+                                   << "MR";
+    QTest::newRow("division by zero") << "8 / 0"
+                                      << "=";
 }
 
 void tst_Calculator::cancelEntryUndoesExactlyOneKey()

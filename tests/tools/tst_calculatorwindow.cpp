@@ -16,12 +16,12 @@ const QString DigitLimitText = QStringLiteral("Maximum digits  15\r\nCannot add 
 QString buttonFor(const QString &token)
 {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("."), QStringLiteral("Decimal")},      {QStringLiteral("+"), QStringLiteral("Operator(0)")},
-        {QStringLiteral("-"), QStringLiteral("Operator(1)")},  {QStringLiteral("*"), QStringLiteral("Operator(2)")},
-        {QStringLiteral("/"), QStringLiteral("Operator(3)")},  {QStringLiteral("="), QStringLiteral("Operator(4)")},
-        {QStringLiteral("M+"), QStringLiteral("MemoKey(0)")},  {QStringLiteral("M-"), QStringLiteral("MemoKey(1)")},
-        {QStringLiteral("MR"), QStringLiteral("MemoKey(2)")},  {QStringLiteral("MC"), QStringLiteral("MemoKey(3)")},
-        {QStringLiteral("C"), QStringLiteral("Cancel")},       {QStringLiteral("CE"), QStringLiteral("CancelEntry")},
+        {QStringLiteral("."), QStringLiteral("Decimal")},     {QStringLiteral("+"), QStringLiteral("Operator(0)")},
+        {QStringLiteral("-"), QStringLiteral("Operator(1)")}, {QStringLiteral("*"), QStringLiteral("Operator(2)")},
+        {QStringLiteral("/"), QStringLiteral("Operator(3)")}, {QStringLiteral("="), QStringLiteral("Operator(4)")},
+        {QStringLiteral("M+"), QStringLiteral("MemoKey(0)")}, {QStringLiteral("M-"), QStringLiteral("MemoKey(1)")},
+        {QStringLiteral("MR"), QStringLiteral("MemoKey(2)")}, {QStringLiteral("MC"), QStringLiteral("MemoKey(3)")},
+        {QStringLiteral("C"), QStringLiteral("Cancel")},      {QStringLiteral("CE"), QStringLiteral("CancelEntry")},
         {QStringLiteral("<"), QStringLiteral("CopyButton")},
     };
     if (token.size() == 1 && token.at(0).isDigit())
@@ -116,8 +116,7 @@ void tst_CalculatorWindow::keyCaptionsAndPlaces_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
 
-    const auto row = [](const char *name, const char *caption, int left, int top, int width = 420,
-                        int height = 360) {
+    const auto row = [](const char *name, const char *caption, int left, int top, int width = 420, int height = 360) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption)
                             << QRect(left, top, width, height);
     };
@@ -166,21 +165,42 @@ void tst_CalculatorWindow::clickedSequences_data()
     QTest::addColumn<QStringList>("messages");
 
     const QStringList none;
-    QTest::newRow("every digit key")
-        << "1 2 3 4 5 6 7 8 9 0" << "1234567890." << " " << none;
-    QTest::newRow("sum") << "5 + 3 =" << "8." << " " << none;
-    QTest::newRow("sign then subtract") << "5 + - 3 =" << "2." << " " << none;
-    QTest::newRow("chained") << "5 + 3 = - 2 =" << "6." << " " << none;
-    QTest::newRow("times and divide") << "6 * 7 / 4 =" << "10.5" << " " << none;
-    QTest::newRow("digit limit")
-        << "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6" << "123456789012345." << " " << QStringList{DigitLimitText};
-    QTest::newRow("division by zero")
-        << "8 / 0 =" << "0." << " " << QStringList{QStringLiteral("Can't divide by zero")};
-    QTest::newRow("memory flag and recall") << "5 M+ 2 MR" << " 5." << "M" << none;
-    QTest::newRow("memory clear") << "5 M+ MC" << "5." << " " << none;
-    QTest::newRow("cancel clears memory") << "5 M+ C" << "0." << " " << none;
-    QTest::newRow("cancel entry") << "5 + 3 4 CE" << "3." << " " << none;
-    QTest::newRow("cancel entry then digit") << "5 + 3 4 CE 6 =" << "11." << " " << none;
+    QTest::newRow("every digit key") << "1 2 3 4 5 6 7 8 9 0"
+                                     << "1234567890."
+                                     << " " << none;
+    QTest::newRow("sum") << "5 + 3 ="
+                         << "8."
+                         << " " << none;
+    QTest::newRow("sign then subtract") << "5 + - 3 ="
+                                        << "2."
+                                        << " " << none;
+    QTest::newRow("chained") << "5 + 3 = - 2 ="
+                             << "6."
+                             << " " << none;
+    QTest::newRow("times and divide") << "6 * 7 / 4 ="
+                                      << "10.5"
+                                      << " " << none;
+    QTest::newRow("digit limit") << "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6"
+                                 << "123456789012345."
+                                 << " " << QStringList{DigitLimitText};
+    QTest::newRow("division by zero") << "8 / 0 ="
+                                      << "0."
+                                      << " " << QStringList{QStringLiteral("Can't divide by zero")};
+    QTest::newRow("memory flag and recall") << "5 M+ 2 MR"
+                                            << " 5."
+                                            << "M" << none;
+    QTest::newRow("memory clear") << "5 M+ MC"
+                                  << "5."
+                                  << " " << none;
+    QTest::newRow("cancel clears memory") << "5 M+ C"
+                                          << "0."
+                                          << " " << none;
+    QTest::newRow("cancel entry") << "5 + 3 4 CE"
+                                  << "3."
+                                  << " " << none;
+    QTest::newRow("cancel entry then digit") << "5 + 3 4 CE 6 ="
+                                             << "11."
+                                             << " " << none;
 }
 
 void tst_CalculatorWindow::clickedSequences()
@@ -208,8 +228,9 @@ void tst_CalculatorWindow::messageBoxes_data()
                                  << int(QMessageBox::NoIcon);
     QTest::newRow("point at the limit") << "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 ." << DigitLimitText << "Tarvelin"
                                         << int(QMessageBox::NoIcon);
-    QTest::newRow("division by zero") << "8 / 0 =" << "Can't divide by zero" << "Calculator"
-                                      << int(QMessageBox::Warning);
+    QTest::newRow("division by zero") << "8 / 0 ="
+                                      << "Can't divide by zero"
+                                      << "Calculator" << int(QMessageBox::Warning);
 }
 
 void tst_CalculatorWindow::messageBoxes()
@@ -233,14 +254,22 @@ void tst_CalculatorWindow::typedSequences_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("sum with equals") << "5+3=" << "8.";
-    QTest::newRow("sum with enter") << "5+3\r" << "8.";
-    QTest::newRow("all operators") << "9*4/6-1+2=" << "7.";
-    QTest::newRow("point") << "2.5*2=" << "5.";
-    QTest::newRow("letters discarded") << "1a2b" << "12.";
-    QTest::newRow("space does not press the focused key") << "5+3 " << "3.";
-    QTest::newRow("comma is not a point") << "1,5" << "15.";
-    QTest::newRow("negative entry") << "5+-3=" << "2.";
+    QTest::newRow("sum with equals") << "5+3="
+                                     << "8.";
+    QTest::newRow("sum with enter") << "5+3\r"
+                                    << "8.";
+    QTest::newRow("all operators") << "9*4/6-1+2="
+                                   << "7.";
+    QTest::newRow("point") << "2.5*2="
+                           << "5.";
+    QTest::newRow("letters discarded") << "1a2b"
+                                       << "12.";
+    QTest::newRow("space does not press the focused key") << "5+3 "
+                                                          << "3.";
+    QTest::newRow("comma is not a point") << "1,5"
+                                          << "15.";
+    QTest::newRow("negative entry") << "5+-3="
+                                    << "2.";
 }
 
 void tst_CalculatorWindow::typedSequences()
@@ -293,8 +322,8 @@ void tst_CalculatorWindow::refusedDigitThenCancelEntry()
 
 void tst_CalculatorWindow::focusMovesToEquals()
 {
-    const QStringList keys = {QStringLiteral("5"), QStringLiteral("."), QStringLiteral("+"), QStringLiteral("M+"),
-                              QStringLiteral("C"), QStringLiteral("CE")};
+    const QStringList keys = {QStringLiteral("5"),  QStringLiteral("."), QStringLiteral("+"),
+                              QStringLiteral("M+"), QStringLiteral("C"), QStringLiteral("CE")};
     for (const QString &key : keys) {
         button(QStringLiteral("NumKey(9)"))->setFocus();
         click(key);
@@ -315,10 +344,14 @@ void tst_CalculatorWindow::copyButton_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("copied");
 
-    QTest::newRow("fresh") << "" << "0.";
-    QTest::newRow("entry with trailing point") << "5 3" << "53.";
-    QTest::newRow("fraction") << "2 . 5" << "2.5";
-    QTest::newRow("memory recall keeps its space") << "5 M+ MR" << " 5.";
+    QTest::newRow("fresh") << ""
+                           << "0.";
+    QTest::newRow("entry with trailing point") << "5 3"
+                                               << "53.";
+    QTest::newRow("fraction") << "2 . 5"
+                              << "2.5";
+    QTest::newRow("memory recall keeps its space") << "5 M+ MR"
+                                                   << " 5.";
 }
 
 void tst_CalculatorWindow::copyButton()

@@ -111,22 +111,70 @@ void tst_Countdown::remainingTime_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<qint64>("remaining");
 
-    QTest::newRow("five seconds") << "0" << "0" << "5" << "00:00:05" << qint64(5);
-    QTest::newRow("all three") << "1" << "2" << "3" << "01:02:03" << qint64(3723);
-    QTest::newRow("minutes carry over") << "0" << "90" << "0" << "01:30:00" << qint64(5400);
-    QTest::newRow("seconds carry over") << "" << "" << "125" << "00:02:05" << qint64(125);
-    QTest::newRow("days are not shown") << "25" << "0" << "0" << "01:00:00" << qint64(90000);
-    QTest::newRow("a whole day shows zero") << "24" << "" << "" << "00:00:00" << qint64(86400);
-    QTest::newRow("empty boxes") << "" << "" << "" << "00:00:00" << qint64(0);
-    QTest::newRow("not a number") << "abc" << "x1" << "-" << "00:00:00" << qint64(0);
-    QTest::newRow("leading number") << " 2h" << "3 min" << "4.0s" << "02:03:04" << qint64(7384);
-    QTest::newRow("half rounds to even down") << "" << "" << "12.5" << "00:00:12" << qint64(12);
-    QTest::newRow("half rounds to even up") << "" << "" << "37.5" << "00:00:38" << qint64(38);
-    QTest::newRow("exponent") << "" << "" << "1e2" << "00:01:40" << qint64(100);
-    QTest::newRow("negative part") << "1" << "-30" << "" << "00:30:00" << qint64(1800);
-    QTest::newRow("negative total counts as zero") << "" << "" << "-5" << "00:00:00" << qint64(0);
-    QTest::newRow("too large for 16 bits counts as zero") << "" << "1" << "40000" << "00:01:00" << qint64(60);
-    QTest::newRow("largest 16-bit value") << "" << "" << "32767" << "09:06:07" << qint64(32767);
+    QTest::newRow("five seconds") << "0"
+                                  << "0"
+                                  << "5"
+                                  << "00:00:05" << qint64(5);
+    QTest::newRow("all three") << "1"
+                               << "2"
+                               << "3"
+                               << "01:02:03" << qint64(3723);
+    QTest::newRow("minutes carry over") << "0"
+                                        << "90"
+                                        << "0"
+                                        << "01:30:00" << qint64(5400);
+    QTest::newRow("seconds carry over") << ""
+                                        << ""
+                                        << "125"
+                                        << "00:02:05" << qint64(125);
+    QTest::newRow("days are not shown") << "25"
+                                        << "0"
+                                        << "0"
+                                        << "01:00:00" << qint64(90000);
+    QTest::newRow("a whole day shows zero") << "24"
+                                            << ""
+                                            << ""
+                                            << "00:00:00" << qint64(86400);
+    QTest::newRow("empty boxes") << ""
+                                 << ""
+                                 << ""
+                                 << "00:00:00" << qint64(0);
+    QTest::newRow("not a number") << "abc"
+                                  << "x1"
+                                  << "-"
+                                  << "00:00:00" << qint64(0);
+    QTest::newRow("leading number") << " 2h"
+                                    << "3 min"
+                                    << "4.0s"
+                                    << "02:03:04" << qint64(7384);
+    QTest::newRow("half rounds to even down") << ""
+                                              << ""
+                                              << "12.5"
+                                              << "00:00:12" << qint64(12);
+    QTest::newRow("half rounds to even up") << ""
+                                            << ""
+                                            << "37.5"
+                                            << "00:00:38" << qint64(38);
+    QTest::newRow("exponent") << ""
+                              << ""
+                              << "1e2"
+                              << "00:01:40" << qint64(100);
+    QTest::newRow("negative part") << "1"
+                                   << "-30"
+                                   << ""
+                                   << "00:30:00" << qint64(1800);
+    QTest::newRow("negative total counts as zero") << ""
+                                                   << ""
+                                                   << "-5"
+                                                   << "00:00:00" << qint64(0);
+    QTest::newRow("too large for 16 bits counts as zero") << ""
+                                                          << "1"
+                                                          << "40000"
+                                                          << "00:01:00" << qint64(60);
+    QTest::newRow("largest 16-bit value") << ""
+                                          << ""
+                                          << "32767"
+                                          << "09:06:07" << qint64(32767);
 }
 
 void tst_Countdown::remainingTime()
