@@ -15,9 +15,9 @@ QString plainName(const QString &family)
 
 namespace {
 
-// The names Qt registers for fontconfig's generic families. They stand for
-// another family, which only loading a font can tell; every other name is a
-// real family and is listed without loading anything.
+// The names Qt registers for fontconfig's generic families. Each stands for
+// an installed family that is listed under its own name already, so they are
+// left out; telling which one would cost loading a font at start.
 bool isGenericAlias(const QString &family)
 {
     static const QStringList aliases{QStringLiteral("Serif"), QStringLiteral("Sans Serif"),
@@ -38,10 +38,8 @@ QStringList installed()
 {
     QStringList families;
     for (const QString &family : QFontDatabase::families()) {
-        if (QFontDatabase::isPrivateFamily(family))
-            continue;
-        // Aliases are listed once, as the family they stand for.
-        families.append(plainName(isGenericAlias(family) ? QFontInfo(QFont(family)).family() : family));
+        if (!QFontDatabase::isPrivateFamily(family) && !isGenericAlias(family))
+            families.append(plainName(family));
     }
     std::sort(families.begin(), families.end(),
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
