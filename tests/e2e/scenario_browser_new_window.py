@@ -4,9 +4,10 @@ window stays on its page."""
 
 import os
 
-from desktop import Session, check, extents, main, wait_until, write_page
+from desktop import ScreenReader, Session, check, extents, main, wait_until, write_page
 
 # The link covers the whole page, so that a click anywhere in the view follows it.
+LINK_BLUE = (0, 0, 238)
 LINK = ("<a href='destino.html' target='_blank' style='position:fixed;top:0;left:0;right:0;bottom:0;"
         "font-size:40px'>Abrir en una ventana nueva</a>")
 
@@ -30,6 +31,9 @@ def scenario(executable):
 
         # The page view lies below the address bar: the lower half of the window is all page.
         x, y, width, height = extents(browser)
+        # A person clicks what is on screen; the engine takes clicks only once it has painted the page.
+        with ScreenReader(session.env["DISPLAY"]) as screen:
+            wait_until(lambda: screen.share((x, y, width, height), LINK_BLUE) > 0.002, "the link painted on screen")
         session.click((x + width // 2, y + height * 3 // 4))
         server.wait_for_request("destino.html")
         wait_until(lambda: len(browser_windows(session)) == 2, "a second browser window")
