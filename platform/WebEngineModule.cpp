@@ -2,6 +2,7 @@
 
 #include "platform/WebBrowserControl.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -11,12 +12,18 @@
 #include <QVBoxLayout>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr auto ModuleFileName = "libtarvelin-webengine.so";
 constexpr auto UnavailableText = "No se pudo cargar el navegador web:\n%1";
 constexpr auto NotAModuleText = "%1 no es el módulo del navegador.";
+constexpr auto RootText = "Tarvelin se está ejecutando como administrador (root), y el motor web no se inicia "
+                          "así con su aislamiento de seguridad activo. Inicie Tarvelin como un usuario normal.";
+constexpr auto NoSharedContextsText = "La aplicación se creó sin compartir los contextos de OpenGL "
+                                      "(Qt::AA_ShareOpenGLContexts), que el motor web necesita.";
+constexpr auto NoSandboxSwitch = "--no-sandbox";
 
 // Stands in for the page view when the web engine cannot be loaded: it says
 // why, and every request finds no page.
@@ -67,6 +74,8 @@ WebBrowserControl *WebEngineModule::createBrowser(QWidget *parent)
 
 WebBrowserControl *WebEngineModule::createBrowser(const QString &path, QWidget *parent)
 {
+    if (const QString blocker = startBlocker(currentConditions()); !blocker.isEmpty())
+        return new UnavailableBrowser(blocker, parent);
     // Never unloaded: Qt WebEngine cannot be started twice in one process.
     QLibrary module(path);
     if (!module.load())
@@ -75,6 +84,27 @@ WebBrowserControl *WebEngineModule::createBrowser(const QString &path, QWidget *
     if (!create)
         return new UnavailableBrowser(QString::fromUtf8(NotAModuleText).arg(path), parent);
     return create(parent);
+}
+
+WebEngineModule::StartConditions WebEngineModule::currentConditions()
+{
+    const QString switchName = QLatin1String(NoSandboxSwitch);
+    StartConditions conditions;
+    conditions.runningAsRoot = geteuid() == 0;
+    conditions.sandboxDisabled = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+                                 || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ').contains(switchName)
+                                 || QCoreApplication::arguments().contains(switchName);
+    conditions.sharedOpenGLContexts = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
+    return conditions;
+}
+
+QString WebEngineModule::startBlocker(const StartConditions &conditions)
+{
+    if (!conditions.sharedOpenGLContexts)
+        return QString::fromUtf8(NoSharedContextsText);
+    if (conditions.runningAsRoot && !conditions.sandboxDisabled)
+        return QString::fromUtf8(RootText);
+    return {};
 }
 
 QString WebEngineModule::modulePath()

@@ -19,6 +19,20 @@ public:
     static WebBrowserControl *createBrowser(const QString &modulePath, QWidget *parent);
     static QString modulePath();
 
+    // What keeps the web engine from starting, known before it is loaded:
+    // Chromium ends the whole process when it meets either.
+    struct StartConditions
+    {
+        bool runningAsRoot = false;
+        // QTWEBENGINE_DISABLE_SANDBOX or --no-sandbox; the program never sets them itself.
+        bool sandboxDisabled = false;
+        bool sharedOpenGLContexts = true;
+    };
+    static StartConditions currentConditions();
+    // Why the web engine cannot start under these conditions, in the user's
+    // words; empty when it can.
+    static QString startBlocker(const StartConditions &conditions);
+
     // Readies a top-level window that will later hold page views. A page view
     // composes its window through the scene graph; a window that was first
     // shown without one is destroyed and made anew when the first view joins

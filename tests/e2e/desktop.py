@@ -374,6 +374,8 @@ class Session:
                        QTWEBENGINE_DISABLE_SANDBOX="1", QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
         app_env.update(self.extra_env)
         app_env.update(env or {})
+        # A value of None takes the variable away.
+        app_env = {key: value for key, value in app_env.items() if value is not None}
         with open(self.stderr_path, "wb") as log:
             self.app_process = subprocess.Popen([self.executable, *args], env=app_env, cwd=self.dir,
                                                 stdout=log, stderr=subprocess.STDOUT, start_new_session=True,

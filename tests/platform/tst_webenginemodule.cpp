@@ -17,6 +17,9 @@ private slots:
     void moduleBesideTheLibraryMakesPageViews();
     void unloadableModuleGivesAViewThatSaysWhy_data();
     void unloadableModuleGivesAViewThatSaysWhy();
+    void conditionsChromiumCannotStartUnder_data();
+    void conditionsChromiumCannotStartUnder();
+    void hostWithoutSharedContextsGetsAViewThatSaysWhy();
 
 private:
     QTemporaryDir m_folder;
@@ -73,6 +76,56 @@ void tst_WebEngineModule::unloadableModuleGivesAViewThatSaysWhy()
     QVERIFY(view->locationUrl().isEmpty());
     QVERIFY(!view->bodyInnerHtml());
     QVERIFY(view->links().isEmpty());
+}
+
+void tst_WebEngineModule::conditionsChromiumCannotStartUnder_data()
+{
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<bool>("sandboxDisabled");
+    QTest::addColumn<bool>("sharedContexts");
+    QTest::addColumn<QString>("reasonStart");
+
+    QTest::newRow("user") << false << false << true << "";
+    QTest::newRow("root with the sandbox off") << true << true << true << "";
+    QTest::newRow("root with the sandbox on")
+        << true << false << true << "Tarvelin se está ejecutando como administrador (root)";
+    QTest::newRow("no shared contexts") << false << false << false
+                                        << "La aplicación se creó sin compartir los contextos de OpenGL";
+}
+
+void tst_WebEngineModule::conditionsChromiumCannotStartUnder()
+{
+    QFETCH(bool, root);
+    QFETCH(bool, sandboxDisabled);
+    QFETCH(bool, sharedContexts);
+    QFETCH(QString, reasonStart);
+
+    WebEngineModule::StartConditions conditions;
+    conditions.runningAsRoot = root;
+    conditions.sandboxDisabled = sandboxDisabled;
+    conditions.sharedOpenGLContexts = sharedContexts;
+    const QString reason = WebEngineModule::startBlocker(conditions);
+    if (reasonStart.isEmpty())
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    else
+        QVERIFY2(reason.startsWith(reasonStart), qPrintable(reason));
+}
+
+void tst_WebEngineModule::hostWithoutSharedContextsGetsAViewThatSaysWhy()
+{
+    // A host that made its QApplication without the attribute; the web
+    // engine would end the process on its first page.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+    QWidget window;
+    std::unique_ptr<WebBrowserControl> view(WebEngineModule::createBrowser(&window));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+
+    QVERIFY(!qobject_cast<WebEngineBrowser *>(view.get()));
+    auto *message = view->findChild<QLabel *>(QStringLiteral("unavailableMessage"));
+    QVERIFY(message);
+    QCOMPARE(message->text(), QStringLiteral("No se pudo cargar el navegador web:\nLa aplicación se creó sin compartir "
+                                             "los contextos de OpenGL (Qt::AA_ShareOpenGLContexts), que el motor "
+                                             "web necesita."));
 }
 
 QTEST_MAIN(tst_WebEngineModule)
