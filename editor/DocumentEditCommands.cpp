@@ -73,22 +73,21 @@ void DocumentEditCommands::cut()
     RichTextBox *text = activeText();
     if (!text)
         return;
-    QGuiApplication::clipboard()->setText(text->selRtf());
+    QGuiApplication::clipboard()->setMimeData(text->selectionMimeData());
     text->setSelText(QString());
 }
 
 void DocumentEditCommands::copy()
 {
     if (RichTextBox *text = activeText())
-        QGuiApplication::clipboard()->setText(text->selRtf());
+        QGuiApplication::clipboard()->setMimeData(text->selectionMimeData());
 }
 
 void DocumentEditCommands::paste()
 {
-    RichTextBox *text = activeText();
-    const QString content = QGuiApplication::clipboard()->text();
-    if (text && !content.isEmpty())
-        text->setSelRtf(content);
+    // RTF first, then HTML, then plain text; nothing usable pastes nothing.
+    if (RichTextBox *text = activeText())
+        text->paste();
 }
 
 void DocumentEditCommands::insertTimeStamp()

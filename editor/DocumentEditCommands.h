@@ -8,7 +8,7 @@ class QLocale;
 class RichTextBox;
 
 // The main window's editing commands on the active document: cut, copy and
-// paste through the clipboard (the selection's RTF markup as plain text),
+// paste through the clipboard (the selection as RTF and as plain text),
 // the time stamp, and the whole-word find that reports the line of a match.
 class DocumentEditCommands : public QObject
 {

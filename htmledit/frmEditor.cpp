@@ -205,10 +205,8 @@ void frmEditor::cut()
 
 void frmEditor::paste()
 {
-    QString text = QApplication::clipboard()->text();
-    text.replace(QLatin1String(HtmlSourceFile::CrLf), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    m_richTextBox1->setSelText(text);
+    // The source takes plain text only; a clipboard without any leaves the text alone.
+    m_richTextBox1->paste();
 }
 
 void frmEditor::closeWindow()

@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/DurableSave.h"
+#include "platform/RichMimeData.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 #include "platform/TextEncoding.h"
@@ -10,11 +11,13 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QUrl>
 #include <QUuid>
@@ -42,6 +45,15 @@ Qt::Alignment qtAlignment(int alignment)
     default:
         return Qt::AlignLeft | Qt::AlignAbsolute;
     }
+}
+
+// Text from files and other programs ends its lines in CR LF, LF or CR.
+QString withLineFeeds(const QString &text)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(u'\r', u'\n');
+    return plain;
 }
 
 } // namespace
@@ -73,10 +85,7 @@ QString RichTextBox::text() const
 
 void RichTextBox::setText(const QString &text)
 {
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(u'\r', u'\n');
-    setPlainText(plain);
+    setPlainText(withLineFeeds(text));
 }
 
 QString RichTextBox::selText() const
@@ -338,6 +347,12 @@ bool RichTextBox::insertPicture(const QString &path)
     const QImage picture(path);
     if (picture.isNull())
         return false;
+    insertImage(picture);
+    return true;
+}
+
+void RichTextBox::insertImage(const QImage &picture)
+{
     // A name of its own, so that the document never looks for it on disk.
     const QUrl name(QStringLiteral("picture:") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     document()->addResource(QTextDocument::ImageResource, name, picture);
@@ -347,7 +362,6 @@ bool RichTextBox::insertPicture(const QString &path)
     cursor.clearSelection();
     cursor.insertImage(format);
     setTextCursor(cursor);
-    return true;
 }
 
 namespace {
@@ -469,4 +483,54 @@ bool RichTextBox::event(QEvent *event)
         }
     }
     return QTextEdit::event(event);
+}
+
+QMimeData *RichTextBox::selectionMimeData() const
+{
+    const QTextCursor cursor = textCursor();
+    return RichMimeData::create(RtfWriter::write(document(), cursor.selectionStart(), cursor.selectionEnd()),
+                                cursor.selection().toPlainText());
+}
+
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    return selectionMimeData();
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return RichMimeData::read(source, acceptRichText()).kind != RichMimeData::Content::Kind::Nothing;
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly())
+        return;
+    const RichMimeData::Content content = RichMimeData::read(source, acceptRichText());
+    QTextCursor cursor = textCursor();
+    switch (content.kind) {
+    case RichMimeData::Content::Kind::Nothing:
+        return;
+    case RichMimeData::Content::Kind::Rtf:
+        if (!RtfReader::insert(content.rtf, cursor))
+            return;
+        break;
+    case RichMimeData::Content::Kind::Html:
+        cursor.insertFragment(QTextDocumentFragment::fromHtml(content.text, document()));
+        break;
+    case RichMimeData::Content::Kind::PlainText:
+        // What older copies of this program put on the clipboard: RTF markup as text.
+        if (acceptRichText() && RtfReader::insert(rtfBytes(content.text), cursor))
+            break;
+        textCursor().insertText(withLineFeeds(content.text));
+        ensureCursorVisible();
+        return;
+    case RichMimeData::Content::Kind::Image:
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+        insertImage(content.image);
+        return;
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QImage;
+class QMimeData;
 class QPrinter;
 class QTextCharFormat;
 
@@ -74,6 +76,7 @@ public:
     bool selPrint(QPrinter *printer) const;
     // Embeds the image file at the cursor as a picture of the document.
     bool insertPicture(const QString &path);
+    void insertImage(const QImage &picture);
 
     // Files: RTF, or plain text when the file is not RTF. A failed load
     // leaves the content as it was. Loading and saving mark the document
@@ -97,6 +100,9 @@ public:
     QString selRtf() const;
     // Replaces the selection; text that is not RTF goes in as plain text.
     void setSelRtf(const QString &rtf);
+    // The selection for the clipboard: RTF for word processors, the words
+    // as plain text for every other program.
+    QMimeData *selectionMimeData() const;
 
 signals:
     // Every cursor or selection change, whether the user or code made it.
@@ -104,6 +110,11 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    // Pastes and drops go through these. Qt's own versions end the program
+    // on a clipboard that holds nothing; these take only what is usable.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;

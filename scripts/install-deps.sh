@@ -11,7 +11,7 @@ packages=(
     xvfb xauth
     poppler-utils openssl
     desktop-file-utils appstream
-    python3 python3-pyatspi python3-xlib at-spi2-core dbus dbus-daemon dbus-bin openbox xdotool imagemagick x11-utils
+    python3 python3-pyatspi python3-xlib at-spi2-core dbus dbus-daemon dbus-bin openbox xdotool xclip imagemagick x11-utils
     fontconfig qt6-translations-l10n
 )
 if [ "${TARVELIN_WITH_PACKAGING:-0}" = 1 ]; then

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 
 namespace {
@@ -136,8 +137,10 @@ void tst_DocumentEdit::copyPasteKeepsFormatting()
         m_main->toolbarButton(QStringLiteral("Kopieeren"))->trigger();
     else
         trigger("mnuEditCopy");
-    const QString copied = QGuiApplication::clipboard()->text();
-    QVERIFY2(copied.startsWith(QLatin1String("{\\rtf")) && copied.contains(QLatin1String("mundo")), qPrintable(copied));
+    // Other programs get the words as text and the formatting as RTF.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mundo"));
+    const QByteArray copied = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf"));
+    QVERIFY2(copied.startsWith("{\\rtf") && copied.contains("mundo") && copied.contains("\\b"), copied.constData());
     QCOMPARE(text()->text(), QStringLiteral("Hola mundo"));
 
     if (otherDocument)
@@ -182,10 +185,11 @@ void tst_DocumentEdit::cut()
     m_main->toolbarButton(QStringLiteral("Knippen"))->trigger();
 
     QCOMPARE(text()->text(), remaining);
-    const QString clipboard = QGuiApplication::clipboard()->text();
-    QVERIFY2(clipboard.startsWith(QLatin1String("{\\rtf")), qPrintable(clipboard));
-    QCOMPARE(clipboard.contains(QLatin1String("mundo")), !onClipboard.isEmpty());
-    QVERIFY(!clipboard.contains(QLatin1String("Hola")));
+    QCOMPARE(QGuiApplication::clipboard()->text(), onClipboard);
+    const QByteArray rtf = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf"));
+    QVERIFY2(rtf.startsWith("{\\rtf"), rtf.constData());
+    QCOMPARE(rtf.contains("mundo"), !onClipboard.isEmpty());
+    QVERIFY(!rtf.contains("Hola"));
 }
 
 void tst_DocumentEdit::pasteWhatOtherProgramsCopied_data()
