@@ -21,8 +21,7 @@ QMdiSubWindow *untouchedDocument(frmMain *mainWindow)
 {
     for (QMdiSubWindow *sub : mainWindow->mdiArea()->subWindowList()) {
         auto *document = qobject_cast<frmDocument *>(sub->widget());
-        if (document && DocumentFileCommands::isUnnamed(document->windowTitle()) && !document->isModified()
-            && document->rtfText()->document()->isEmpty())
+        if (document && document->isUntouched())
             return sub;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/WorkRecovery.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
 #include "platform/FontFamilies.h"
@@ -58,6 +59,10 @@ void Main()
     delete splash;
 
     mainWindow->showMaximized();
+
+    // Unsaved work is kept against a crash; what an earlier crash left is offered back.
+    auto *recovery = new WorkRecovery(mainWindow);
+    recovery->offerOrphans();
 
     // The desktop session is ending: unsaved work is saved or given up now,
     // or the user cancels the logout.

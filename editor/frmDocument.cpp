@@ -1,5 +1,6 @@
 #include "editor/frmDocument.h"
 
+#include "editor/DocumentFileCommands.h"
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
 #include "platform/SaveQuestion.h"
@@ -28,6 +29,11 @@ frmDocument::frmDocument(QWidget *parent)
 bool frmDocument::isModified() const
 {
     return m_rtfText->document()->isModified();
+}
+
+bool frmDocument::isUntouched() const
+{
+    return DocumentFileCommands::isUnnamed(windowTitle()) && !isModified() && m_rtfText->document()->isEmpty();
 }
 
 bool frmDocument::maybeSave()

@@ -19,6 +19,8 @@ public:
 
     // Changed since it was created, opened or saved.
     bool isModified() const;
+    // A new document nobody has typed in: no file, no change, no text.
+    bool isUntouched() const;
     bool maybeSave() override;
 
 signals:

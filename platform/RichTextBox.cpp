@@ -413,6 +413,31 @@ bool RichTextBox::loadFile(const QString &path)
     return true;
 }
 
+void RichTextBox::restoreRtfPieces(const QList<QByteArray> &pieces)
+{
+    document()->setUndoRedoEnabled(false);
+    clear();
+    QTextCursor cursor(document());
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        cursor.movePosition(QTextCursor::End);
+        // A piece's final \par ends its last paragraph; the next starts anew.
+        if (i > 0)
+            cursor.insertBlock();
+        RtfReader::insert(pieces.at(i), cursor);
+    }
+    document()->setUndoRedoEnabled(true);
+    setTextCursor(QTextCursor(document()));
+    m_fileFormat = RtfFormat;
+    m_plainTextFile = PlainTextFile();
+}
+
+void RichTextBox::restorePlainText(const QByteArray &bytes)
+{
+    m_plainTextFile = PlainTextFile::detect(bytes);
+    m_fileFormat = TextFormat;
+    replaceContent(bytes);
+}
+
 bool RichTextBox::savePlainText(const QString &path)
 {
     if (!writeFile(path, m_plainTextFile.encode(toPlainText())))

@@ -93,6 +93,13 @@ public:
     // Writes the plain text the way the text file last loaded was written
     // (its encoding, byte order mark and line ends), UTF-8 when none was.
     bool savePlainText(const QString &path);
+    // How plain text is written back to the text file last loaded.
+    const PlainTextFile &plainTextFile() const { return m_plainTextFile; }
+    // Brings back content kept elsewhere (a copy saved against a crash):
+    // RTF pieces read in order, or a text file's bytes. The file format
+    // follows; the modified state is the caller's to set.
+    void restoreRtfPieces(const QList<QByteArray> &pieces);
+    void restorePlainText(const QByteArray &bytes);
     QString textRtf() const;
     // Text that is not RTF shows as plain text.
     void setTextRtf(const QString &text);

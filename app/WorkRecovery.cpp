@@ -1,0 +1,123 @@
+#include "app/WorkRecovery.h"
+
+#include "app/ChildWindowCommands.h"
+#include "app/RecoveryWatch.h"
+#include "app/frmMain.h"
+#include "editor/frmDocument.h"
+#include "htmledit/frmEditor.h"
+#include "platform/RichTextBox.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextDocument>
+
+WorkRecovery::WorkRecovery(frmMain *mainWindow, const QString &root)
+    : QObject(mainWindow)
+    , m_main(mainWindow)
+    , m_store(root)
+{
+    // Without a folder of its own the program runs on, only without copies.
+    if (!m_store.open())
+        return;
+    connect(mainWindow, &frmMain::childAdded, this, &WorkRecovery::watch);
+    for (QMdiSubWindow *sub : mainWindow->mdiArea()->subWindowList())
+        watch(sub->widget());
+}
+
+WorkRecovery::~WorkRecovery()
+{
+    qDeleteAll(m_watches);
+    m_store.closeCleanly();
+}
+
+void WorkRecovery::watch(QWidget *form)
+{
+    RecoveryWatch *watch = nullptr;
+    if (auto *document = qobject_cast<frmDocument *>(form))
+        watch = new RecoveryWatch(form, document->rtfText(), RecoveryWatch::Kind::Document, m_store.sessionPath(),
+                                  WriteDelayMs, nullptr);
+    else if (auto *editor = qobject_cast<frmEditor *>(form))
+        watch = new RecoveryWatch(form, editor->richTextBox(), RecoveryWatch::Kind::HtmlEditor, m_store.sessionPath(),
+                                  WriteDelayMs, nullptr);
+    if (!watch)
+        return;
+    m_watches.append(watch);
+    connect(watch, &RecoveryWatch::finished, this, [this](RecoveryWatch *done) {
+        m_watches.removeOne(done);
+        done->deleteLater();
+    });
+}
+
+void WorkRecovery::flush()
+{
+    for (RecoveryWatch *watch : std::as_const(m_watches))
+        watch->flush();
+}
+
+QString WorkRecovery::questionText(const QList<RecoveryEntry> &entries)
+{
+    QStringList captions;
+    for (const RecoveryEntry &entry : entries)
+        captions.append(entry.caption.trimmed());
+    return QStringLiteral("Tarvelin no se cerró correctamente y guardó los cambios sin guardar de estas ventanas:\n\n")
+           + captions.join(u'\n') + QStringLiteral("\n\n¿Desea recuperarlos?");
+}
+
+bool WorkRecovery::askToRecover(const QList<RecoveryEntry> &entries)
+{
+    QMessageBox box(QMessageBox::Question, QLatin1String(QuestionTitle), questionText(entries), QMessageBox::NoButton,
+                    m_main);
+    QPushButton *recover = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
+    QPushButton *discard = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    box.setDefaultButton(recover);
+    box.setEscapeButton(discard);
+    box.exec();
+    return box.clickedButton() == recover;
+}
+
+void WorkRecovery::offerOrphans()
+{
+    if (!m_store.isOpen())
+        return;
+    const QList<RecoveryEntry> entries = m_store.takeOrphans();
+    if (!entries.isEmpty() && askToRecover(entries)) {
+        for (const RecoveryEntry &entry : entries)
+            restore(entry);
+        // The recovered windows are kept in this session before the old one goes.
+        flush();
+    }
+    m_store.discardOrphans();
+}
+
+void WorkRecovery::restore(const RecoveryEntry &entry)
+{
+    if (entry.kind == QLatin1String(RecoveryWatch::DocumentKind))
+        restoreDocument(entry);
+    else if (entry.kind == QLatin1String(RecoveryWatch::EditorKind))
+        restoreEditor(entry);
+}
+
+void WorkRecovery::restoreDocument(const RecoveryEntry &entry)
+{
+    frmDocument *document = m_main->activeDocument();
+    if (!document || !document->isUntouched()) {
+        m_main->openNewDocument();
+        document = m_main->activeDocument();
+    }
+    RichTextBox *text = document->rtfText();
+    if (entry.format == QLatin1String("rtf"))
+        text->restoreRtfPieces(entry.parts);
+    else
+        text->restorePlainText(entry.parts.value(0));
+    document->setWindowTitle(entry.caption);
+    text->document()->setModified(true);
+}
+
+void WorkRecovery::restoreEditor(const RecoveryEntry &entry)
+{
+    frmEditor *editor = m_main->childWindows()->showEditor();
+    editor->richTextBox()->setText(QString::fromUtf8(entry.parts.value(0)));
+    editor->richTextBox()->document()->setModified(true);
+}
