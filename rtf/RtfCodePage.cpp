@@ -1,6 +1,6 @@
-#include "platform/RtfCodePage.h"
+#include "rtf/RtfCodePage.h"
 
-#include "platform/TextEncoding.h"
+#include "rtf/TextEncoding.h"
 
 #include <QStringDecoder>
 

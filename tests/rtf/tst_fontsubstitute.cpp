@@ -1,6 +1,6 @@
-#include "platform/FontSubstitute.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
+#include "rtf/FontSubstitute.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QFontInfo>
 #include <QTextBlock>

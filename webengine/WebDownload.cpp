@@ -1,7 +1,7 @@
-#include "platform/WebDownload.h"
+#include "webengine/WebDownload.h"
 
 #include "platform/CommonDialog.h"
-#include "platform/WebPageAnswers.h"
+#include "webengine/WebPageAnswers.h"
 
 #include <QDir>
 #include <QFile>

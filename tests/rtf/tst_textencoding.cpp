@@ -1,4 +1,4 @@
-#include "platform/TextEncoding.h"
+#include "rtf/TextEncoding.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "platform/MetafileRenderer.h"
+#include "metafile/MetafileRenderer.h"
 
-#include "platform/MetafileConverter.h"
+#include "metafile/MetafileConverter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/FontSubstitute.h"
+#include "rtf/FontSubstitute.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "platform/MetafileConverter.h"
+#include "metafile/MetafileConverter.h"
 
 #include <QElapsedTimer>
 

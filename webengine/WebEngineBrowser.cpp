@@ -1,10 +1,10 @@
-#include "platform/WebEngineBrowser.h"
+#include "webengine/WebEngineBrowser.h"
 
-#include "platform/LoginDialog.h"
 #include "platform/SettingsStore.h"
-#include "platform/WebDownload.h"
 #include "platform/WebEngineModule.h"
-#include "platform/WebPageAnswers.h"
+#include "webengine/LoginDialog.h"
+#include "webengine/WebDownload.h"
+#include "webengine/WebPageAnswers.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "platform/RichTextBox.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 #include "support/MetafileLogo.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/LoginDialog.h"
+#include "webengine/LoginDialog.h"
 
-#include "platform/WebPageAnswers.h"
+#include "webengine/WebPageAnswers.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

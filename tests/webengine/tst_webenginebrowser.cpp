@@ -1,7 +1,7 @@
 #include "platform/SettingsStore.h"
-#include "platform/WebEngineBrowser.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "platform/MetafileConverter.h"
-#include "platform/MetafileRenderer.h"
+#include "metafile/MetafileConverter.h"
+#include "metafile/MetafileRenderer.h"
 #include "support/MetafileLogo.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // input and writes what MetafileConverter makes of it on standard output. The program runs it for every metafile it
 // shows, so that a hostile file that crashes, hangs or floods the parsing
 // libraries ends this small process and never the editor.
-#include "platform/MetafileConverter.h"
+#include "metafile/MetafileConverter.h"
 
 #include <cerrno>
 #include <cstdio>

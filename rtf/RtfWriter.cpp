@@ -1,7 +1,7 @@
-#include "platform/RtfWriter.h"
+#include "rtf/RtfWriter.h"
 
-#include "platform/RtfMetafile.h"
-#include "platform/TextEncoding.h"
+#include "rtf/RtfMetafile.h"
+#include "rtf/TextEncoding.h"
 
 #include <QBuffer>
 #include <QColor>

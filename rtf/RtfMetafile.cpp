@@ -1,4 +1,4 @@
-#include "platform/RtfMetafile.h"
+#include "rtf/RtfMetafile.h"
 
 #include <QTextImageFormat>
 

@@ -1,9 +1,9 @@
-#include "platform/RtfReader.h"
+#include "rtf/RtfReader.h"
 
-#include "platform/FontSubstitute.h"
-#include "platform/MetafileRenderer.h"
-#include "platform/RtfCodePage.h"
-#include "platform/RtfMetafile.h"
+#include "metafile/MetafileRenderer.h"
+#include "rtf/FontSubstitute.h"
+#include "rtf/RtfCodePage.h"
+#include "rtf/RtfMetafile.h"
 
 #include <QAtomicInt>
 #include <QColor>

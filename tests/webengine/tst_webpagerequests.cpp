@@ -1,13 +1,13 @@
-#include "platform/LoginDialog.h"
-#include "platform/WebDownload.h"
-#include "platform/WebEngineBrowser.h"
-#include "platform/WebPageAnswers.h"
 #include "support/EventWait.h"
 #include "support/LocalHttpServer.h"
-#include "support/NewWindowPages.h"
 #include "support/ModalScript.h"
+#include "support/NewWindowPages.h"
 #include "support/SelfSignedServer.h"
 #include "support/TestSupport.h"
+#include "webengine/LoginDialog.h"
+#include "webengine/WebDownload.h"
+#include "webengine/WebEngineBrowser.h"
+#include "webengine/WebPageAnswers.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/WebPageAnswers.h"
+#include "webengine/WebPageAnswers.h"
 
 #include <QDir>
 #include <QFileInfo>
