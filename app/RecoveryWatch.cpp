@@ -2,7 +2,7 @@
 
 #include "editor/DocumentFileCommands.h"
 #include "platform/RichTextBox.h"
-#include "platform/RtfPieces.h"
+#include "rtf/RtfPieces.h"
 
 #include <QElapsedTimer>
 #include <QTextDocument>

@@ -2,7 +2,7 @@
 // this process (the baseline, which pays no process start and no pipe):
 // each picture converted and drawn at its own size, N times (default 50).
 //   build/bench/bench_metafile FILE.wmf|FILE.emf [N]
-#include "platform/MetafileRenderer.h"
+#include "metafile/MetafileRenderer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

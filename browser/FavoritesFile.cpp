@@ -1,7 +1,7 @@
 #include "browser/FavoritesFile.h"
 
 #include "platform/DurableSave.h"
-#include "platform/TextEncoding.h"
+#include "rtf/TextEncoding.h"
 
 #include <QCollator>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the metafile libraries the way the helper process
 // does, then draws what they make of them. The header decides the library,
 // so seeds that start as a WMF or an EMF reach the parsers straight away.
-#include "platform/MetafileConverter.h"
-#include "platform/MetafileRenderer.h"
+#include "metafile/MetafileConverter.h"
+#include "metafile/MetafileRenderer.h"
 
 #include <QGuiApplication>
 

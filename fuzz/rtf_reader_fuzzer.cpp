@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the RTF reader, then writes the result and reads
 // it back, so that both directions meet hostile documents. Metafile pictures
 // are drawn in this process, so their libraries meet them too.
-#include "platform/MetafileRenderer.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
+#include "metafile/MetafileRenderer.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextCursor>

@@ -1,7 +1,7 @@
 #include "htmledit/HtmlSourceFile.h"
 
 #include "platform/DurableSave.h"
-#include "platform/TextEncoding.h"
+#include "rtf/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>

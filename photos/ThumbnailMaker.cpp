@@ -1,11 +1,11 @@
 #include "photos/ThumbnailMaker.h"
 
+#include "metafile/MetafileConverter.h"
+#include "metafile/MetafileRenderer.h"
 #include "photos/AreaAverage.h"
 #include "photos/JpegEighth.h"
 #include "photos/PictureFile.h"
 #include "photos/ThumbnailGeometry.h"
-#include "platform/MetafileConverter.h"
-#include "platform/MetafileRenderer.h"
 
 #include <QBuffer>
 #include <QImageReader>

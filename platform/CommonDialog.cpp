@@ -97,7 +97,5 @@ bool CommonDialog::showPrinter()
     dialog.setOptions(options);
     // The printer remembers the last range; each showing starts from the flags.
     dialog.setPrintRange((m_flags & PrintSelection) ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    m_selectionChosen = accepted && dialog.printRange() == QAbstractPrintDialog::Selection;
-    return accepted;
+    return dialog.exec() == QDialog::Accepted;
 }

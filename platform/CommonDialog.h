@@ -37,11 +37,8 @@ public:
     // "Description|pattern|Description|pattern", patterns split by ";".
     QString filter() const { return m_filter; }
     void setFilter(const QString &filter) { m_filter = filter; }
-    int filterIndex() const { return m_filterIndex; }
-    void setFilterIndex(int index) { m_filterIndex = index; }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &fileName) { m_fileName = fileName; }
-    QString initDir() const { return m_initDir; }
     void setInitDir(const QString &folder) { m_initDir = folder; }
     int flags() const { return m_flags; }
     void setFlags(int flags) { m_flags = flags; }
@@ -54,8 +51,6 @@ public:
     // The chosen printer stays available through printer() until the next call.
     bool showPrinter();
     QPrinter *printer() const { return m_printer.get(); }
-    // The print dialog's own choice of "selection" (not read by every caller).
-    bool printSelectionChosen() const { return m_selectionChosen; }
 
     static QStringList nameFilters(const QString &filter);
 
@@ -71,5 +66,4 @@ private:
     int m_flags = 0;
     QColor m_color = Qt::black;
     std::unique_ptr<QPrinter> m_printer;
-    bool m_selectionChosen = false;
 };

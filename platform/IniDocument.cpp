@@ -1,7 +1,7 @@
 #include "platform/IniDocument.h"
 
 #include "platform/DurableSave.h"
-#include "platform/TextEncoding.h"
+#include "rtf/TextEncoding.h"
 
 #include <QFile>
 #include <QSaveFile>

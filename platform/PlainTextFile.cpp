@@ -1,6 +1,6 @@
 #include "platform/PlainTextFile.h"
 
-#include "platform/TextEncoding.h"
+#include "rtf/TextEncoding.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

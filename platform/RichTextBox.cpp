@@ -2,10 +2,10 @@
 
 #include "platform/DurableSave.h"
 #include "platform/RichMimeData.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
-#include "platform/TextEncoding.h"
 #include "platform/Units.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
+#include "rtf/TextEncoding.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>

@@ -28,10 +28,8 @@ QString Countdown::display(int64_t seconds)
 
 void Countdown::setTime(const QString &hours, const QString &minutes, const QString &seconds)
 {
-    m_hoursSet = readField(hours);
-    m_minutesSet = readField(minutes);
-    m_secondsSet = readField(seconds);
-    const int64_t total = int64_t(m_hoursSet) * 3600 + int64_t(m_minutesSet) * 60 + m_secondsSet;
+    const int64_t total =
+        int64_t(readField(hours)) * 3600 + int64_t(readField(minutes)) * 60 + int64_t(readField(seconds));
     m_remaining = std::max<int64_t>(total, 0);
 }
 

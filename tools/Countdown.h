@@ -22,9 +22,6 @@ public:
     void setTime(const QString &hours, const QString &minutes, const QString &seconds);
     void reset();
 
-    int16_t hoursSet() const { return m_hoursSet; }
-    int16_t minutesSet() const { return m_minutesSet; }
-    int16_t secondsSet() const { return m_secondsSet; }
     int64_t remaining() const { return m_remaining; }
     QString display() const { return display(m_remaining); }
 
@@ -33,8 +30,5 @@ public:
     Tick tick();
 
 private:
-    int16_t m_hoursSet = 0;
-    int16_t m_minutesSet = 0;
-    int16_t m_secondsSet = 0;
     int64_t m_remaining = 0;
 };

@@ -5,10 +5,10 @@
 #include "platform/AppPaths.h"
 #include "platform/DefaultPrinter.h"
 #include "platform/Units.h"
-#include "platform/WebEngineBrowser.h"
 #include "support/EventWait.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "app/frmMain.h"
 #include "browser/frmWebBrowser.h"
 #include "platform/WebBrowserControl.h"
-#include "platform/WebDownload.h"
 #include "support/EventWait.h"
 #include "support/LocalHttpServer.h"
-#include "support/NewWindowPages.h"
 #include "support/ModalScript.h"
+#include "support/NewWindowPages.h"
 #include "support/TestSupport.h"
+#include "webengine/WebDownload.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "htmledit/frmBrowser.h"
 #include "htmledit/frmEditor.h"
 #include "platform/RichTextBox.h"
-#include "platform/WebEngineBrowser.h"
 #include "support/Recorders.h"
 #include "support/TestSupport.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include <QAction>
 #include <QApplication>

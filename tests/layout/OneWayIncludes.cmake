@@ -1,23 +1,28 @@
-# Fails when an include points the wrong way between our source folders:
-# platform/ uses nothing of ours, a subsystem (editor/, browser/, htmledit/,
-# photos/, tools/) uses only itself and platform/, and only app/ may use
-# them all. Run as: cmake -DSOURCE_DIR=<tree> -P OneWayIncludes.cmake
+# Fails when an include points the wrong way between our source folders. From
+# the bottom up: metafile/ uses nothing of ours, rtf/ uses only metafile/,
+# platform/ uses both, a subsystem (editor/, browser/, htmledit/, photos/,
+# tools/) uses only itself and those three, and the web engine module
+# (webengine/) only itself and platform/. app/ and program/ may use them all.
+# Run as: cmake -DSOURCE_DIR=<tree> -P OneWayIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "Pass -DSOURCE_DIR=<the folder that holds app/, editor/, ...>")
 endif()
 
-set(our_folders app editor browser htmledit photos tools platform)
+set(our_folders app program editor browser htmledit photos tools webengine platform rtf metafile)
 set(subsystems editor browser htmledit photos tools)
-set(allowed_platform platform)
+set(allowed_metafile metafile)
+set(allowed_rtf rtf metafile)
+set(allowed_platform platform rtf metafile)
+set(allowed_webengine webengine platform)
 foreach(subsystem IN LISTS subsystems)
-    set(allowed_${subsystem} ${subsystem} platform)
+    set(allowed_${subsystem} ${subsystem} platform rtf metafile)
 endforeach()
 
 set(include_line "^[ \t]*#[ \t]*include[ \t]*[\"<]([A-Za-z]+)/([^\">]*)[\">]")
 set(offences "")
-foreach(folder platform ${subsystems})
+foreach(folder metafile rtf platform webengine ${subsystems})
     file(GLOB files ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
     foreach(file IN LISTS files)
         file(STRINGS ${file} includes REGEX "${include_line}")

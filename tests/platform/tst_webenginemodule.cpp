@@ -1,6 +1,6 @@
 #include "platform/WebBrowserControl.h"
-#include "platform/WebEngineBrowser.h"
 #include "platform/WebEngineModule.h"
+#include "webengine/WebEngineBrowser.h"
 
 #include <QFile>
 #include <QLabel>

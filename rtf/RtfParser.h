@@ -1,0 +1,439 @@
+#pragma once
+
+// The parser behind RtfReader, shared by the files that read each part of a
+// document: RtfReader.cpp reads groups, text, characters and paragraphs,
+// RtfReaderKeywords.cpp knows the control words, and RtfReaderTables.cpp,
+// RtfReaderLists.cpp, RtfReaderPictures.cpp and RtfReaderFields.cpp read
+// what their names say.
+
+#include "rtf/RtfCodePage.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QTextCursor>
+#include <QTextFormat>
+#include <QTextOption>
+
+#include <array>
+#include <map>
+#include <vector>
+
+class QImage;
+class QTextDocument;
+class QTextTable;
+struct RtfMetafile;
+
+namespace RtfParsing {
+
+// Deeper groups are read as part of their parent, so a hostile file cannot
+// grow the state stack without bound.
+constexpr int MaxGroupDepth = 256;
+constexpr int MaxKeywordLength = 32;
+constexpr int DefaultHalfPoints = 24;
+constexpr size_t FormatCacheSize = 32;
+constexpr double TwipsPerPixel = 15.0;
+// Word itself nests tables 64 deep and puts 63 cells in a row; real
+// documents stay far below, and layout time grows with each level.
+constexpr int MaxTableDepth = 8;
+constexpr int MaxTableColumns = 64;
+constexpr int MaxNumberings = 4096;
+
+enum class Dest : quint8 {
+    Text, // shown in the body
+    FontTable,
+    ColorTable,
+    Picture,
+    Upr,             // {\upr ansi-group {\*\ud unicode-group}}: only the second shows
+    UprChild,        // a group just opened inside \upr, not yet known
+    Shape,           // a drawing shape's properties: only its picture shows
+    ShapeName,       // the name of one shape property
+    FieldInst,       // a field's instruction, read for the address of links
+    FontAlternate,   // {\*\falt} inside a font table entry
+    Numbering,       // {\pn}: how old-style numbered paragraphs are labelled
+    NumberingBefore, // {\pntxtb}: label text before the number
+    NumberingAfter,  // {\pntxta}: label text after the number
+};
+
+enum class PictureType : quint8 { Other, Png, Jpeg, Dib, Wmf, Emf };
+
+// A control word's number, when it has one.
+struct Parameter
+{
+    bool given = false;
+    int value = 0;
+
+    // A toggle such as \b is on without a number and off with \b0.
+    bool on() const { return !given || value != 0; }
+};
+
+struct CharState
+{
+    int font = -1;
+    int halfPoints = DefaultHalfPoints;
+    int foreground = 0;
+    int background = 0;
+    qint8 vertical = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    qint8 capitals = 0; // 1 all capitals, 2 small capitals
+    bool hidden = false;
+    int link = 0; // 1-based index of the link address, 0 for none
+
+    bool operator==(const CharState &o) const
+    {
+        return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground && background == o.background
+               && vertical == o.vertical && bold == o.bold && italic == o.italic && underline == o.underline
+               && strike == o.strike && capitals == o.capitals && hidden == o.hidden && link == o.link;
+    }
+    bool operator!=(const CharState &o) const { return !(*this == o); }
+};
+
+struct ParaState
+{
+    int alignment = 0; // 0 left, 1 right, 2 centre, 3 justified
+    int leftIndent = 0;
+    int rightIndent = 0;
+    int firstIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    int lineSpacing = 0; // \sl: > 0 at least, < 0 exactly, in twips or 240ths of a line
+    bool lineMultiple = false;
+    // Tab stops in twips from the margin, with their kinds.
+    static constexpr int MaxTabs = 16;
+    std::array<int, MaxTabs> tabs{};
+    std::array<quint8, MaxTabs> tabKinds{};
+    int tabCount = 0;
+    quint8 nextTabKind = QTextOption::LeftTab;
+    int tableLevel = 0; // 0 outside tables, 1 in a table, 2 in a table in a table...
+    int numbering = -1; // index of the old-style numbering that labels the paragraph
+};
+
+struct Group
+{
+    Dest dest = Dest::Text;
+    Dest uprOuter = Dest::Text;
+    int uc = 1;
+    bool listLabel = false;
+    bool nestedRowDefinition = false; // inside {\*\nesttableprops}
+    CharState chr;
+    ParaState para;
+};
+
+struct Font
+{
+    QString family;
+    QString alternate;
+    QStringList families; // family, then what stands in for it here
+    QFont::StyleHint hint = QFont::AnyStyle;
+    int codePage = 0;
+};
+
+// One side of a cell's border: its line, width in twips and colour index.
+struct Border
+{
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
+    int width = 0;
+    int color = 0;
+};
+
+enum class Merge : quint8 { None, First, Next };
+
+struct CellDefinition
+{
+    int right = 0;                   // \cellx, in twips from the row's left edge
+    std::array<Border, 4> borders{}; // top, left, bottom, right
+    int background = 0;
+    int pattern = 0;
+    int shading = 0; // in hundredths of a percent
+    QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignTop;
+    Merge merge = Merge::None;
+    Merge verticalMerge = Merge::None;
+    int leftPadding = -1; // in twips, -1 for the row's
+    int rightPadding = -1;
+};
+
+// What \trowd ... \cellx says about a row of a table.
+struct RowDefinition
+{
+    std::vector<CellDefinition> cells;
+    CellDefinition next; // the cell whose \cellx has not come yet
+    int border = -1;     // the side of next that \brdr words describe, -1 for none
+    int left = 0;
+    int gap = 108;
+    int leftPadding = -1; // in twips, -1 for the gap
+    int rightPadding = -1;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool header = false;
+};
+
+// A table the reader is filling, one per nesting level.
+struct OpenTable
+{
+    QTextTable *table = nullptr;
+    int level = 1;
+    std::vector<int> edges;      // right edges of the columns in twips, when rows were defined
+    std::vector<int> cellStarts; // column of each cell of the current row, then its end
+    int usedRows = 0;
+    int row = -1;
+    int cell = 0;
+    bool rowOpen = false;
+    bool inCell = false;
+    bool headerRun = true;
+    std::vector<int> mergeTop; // per column, the row a vertical merge started in, or -1
+    // Vertical merges are made when the table ends: Qt's column and row
+    // changes corrupt a table that already holds cells spanning rows.
+    struct VerticalMerge
+    {
+        int top;
+        int bottom;
+        int column;
+    };
+    std::vector<VerticalMerge> verticalMerges;
+};
+
+enum class NumberStyle : quint8 { Decimal, UpperLetter, LowerLetter, UpperRoman, LowerRoman };
+
+// An old-style {\pn} numbering: the label of each paragraph it applies to.
+struct Numbering
+{
+    int level = 0; // 0 for \pnlvlbody, 1-9 for outline levels
+    bool bullet = false;
+    bool continues = false; // \pnlvlcont: no label of its own
+    NumberStyle style = NumberStyle::Decimal;
+    int start = 1;
+    int font = -1;
+    QString before;
+    QString after;
+};
+
+struct Picture
+{
+    PictureType type = PictureType::Other;
+    int width = 0;
+    int height = 0;
+    int goalWidth = 0;
+    int goalHeight = 0;
+    int scaleX = 100;
+    int scaleY = 100;
+    int mappingMode = 0;
+    QByteArray data;
+    int highNibble = -1;
+};
+
+inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Lengths beyond a few metres mean a broken file; keeping them small also
+// keeps sums of them from overflowing.
+inline int twips(int value)
+{
+    return qBound(-100000, value, 100000);
+}
+
+inline bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+class Parser
+{
+public:
+    Parser(const QByteArray &rtf, QTextCursor &cursor);
+    void run();
+
+private:
+    enum class KeywordKind : quint8 {
+        Value,              // formatting, text or a break
+        Destination,        // a group this reader shows or reads, which \* may introduce
+        UnicodeAlternative, // \ud, the shown half of \upr
+        Skipped,            // a group that never shows, skipped whole
+    };
+    struct Keyword
+    {
+        const char *name;
+        void (*handle)(Parser &parser, Parameter parameter);
+        KeywordKind kind = KeywordKind::Value;
+    };
+    // Each control word this reader knows, with what it does; words that
+    // mean the same as another are aliases of it.
+    static const Keyword s_keywords[];
+    static const std::pair<const char *, const char *> s_aliases[];
+    static const char *const s_skipped[];
+    static const Keyword *findKeyword(const char *word, int length);
+
+    Group &state() { return m_groups.back(); }
+    const Group &state() const { return m_groups.back(); }
+    CharState &chr() { return state().chr; }
+    ParaState &para() { return state().para; }
+
+    // Groups, text and paragraphs: RtfReader.cpp
+    void openGroup();
+    void closeGroup();
+    void skipGroup();
+    void controlWord();
+    void controlSymbol(char symbol);
+    void addText(const char *begin, const char *end);
+    void addByte(char byte);
+    void addChar(char16_t c);
+    void addUnicode(Parameter parameter);
+    void readBinary(Parameter parameter);
+    void addTabStop(int position);
+    void openUpr();
+    void markListLabel();
+
+    void noteFormat();
+    void flushBytes();
+    void flushText();
+    void beginContent();
+    void paragraphBreak();
+    void softBreak();
+    void finish();
+    void takeParagraph(const ParaState &para);
+
+    void openFontTable();
+    void selectFont(int number);
+    void setFontCharset(int charset);
+    void setFontCodePage(int page);
+    void setFontHint(QFont::StyleHint hint);
+    void openFontAlternate();
+    void commitFont();
+    int fontCodePage();
+    char16_t unicodeChar(int param) const;
+    void openColorTable();
+    void commitColor();
+    QColor color(int index, const QColor &fallback = {}) const;
+
+    int codePage() const;
+    QTextCharFormat charFormat(const CharState &chr) const;
+    QTextBlockFormat blockFormat(const ParaState &para) const;
+
+    // Tables: RtfReaderTables.cpp
+    RowDefinition &rowDefinition();
+    RowDefinition *definedRow();
+    CellDefinition *definedCell();
+    Border *definedBorder();
+    void defineCell(int right);
+    void chooseCellBorder(int side);
+    void settlePendingParagraph();
+    void enterTables(int level);
+    void openTable(int level);
+    void startRow(OpenTable &table);
+    std::vector<int> cellEdges(const RowDefinition &definition) const;
+    void splitColumns(OpenTable &open, int edge);
+    void planRow(OpenTable &open);
+    int columnOf(const OpenTable &open, int cell) const;
+    void enterCell(OpenTable &table);
+    void closeTable();
+    void endCell(int level);
+    void endRow(int level);
+    int nestedLevel();
+    void formatRow(OpenTable &open, const RowDefinition &definition, int cells);
+    void extendVerticalMerge(OpenTable &open, int top, int row, int column);
+    void formatTable(OpenTable &open, const RowDefinition &definition);
+    QTextTableCellFormat cellFormat(const CellDefinition &cell, const RowDefinition &row) const;
+
+    // Old-style paragraph numbering: RtfReaderLists.cpp
+    void openNumbering();
+    void openNumberingText(Dest dest);
+    Numbering *numberingRead();
+    void addNumberingText(const QString &text);
+    void labelParagraph(const ParaState &para);
+    QString numberLabel(const Numbering &numbering);
+
+    // Pictures and drawing shapes: RtfReaderPictures.cpp
+    void openPicture();
+    void openShapeInstructions();
+    void openShapeName();
+    void readShapeResult();
+    void finishPicture();
+    void insertMetafile(const Picture &picture);
+    void insertImage(const QImage &image, QSizeF size, const RtfMetafile *metafile = nullptr);
+
+    // Fields and footnote marks: RtfReaderFields.cpp
+    void openFieldInstruction();
+    void openFieldResult();
+    void endFieldInstruction();
+    void addFootnoteMark();
+
+    const char *m_pos;
+    const char *const m_end;
+    QTextCursor &m_cursor;
+    QTextDocument *m_document;
+    RtfCodePage::Decoder m_decoder;
+
+    std::vector<Group> m_groups;
+    int m_overflowDepth = 0;
+    bool m_starPending = false;
+    int m_unicodeSkip = 0;
+    bool m_done = false;
+    int m_footnotes = 0;
+
+    int m_ansiCodePage = RtfCodePage::Ansi;
+    int m_defaultFont = -1;
+    std::map<int, Font> m_fonts;
+    int m_fontNumber = -1;
+    QByteArray m_fontName;
+    QString m_fontNameText;
+    std::vector<QColor> m_colors;
+    int m_red = -1;
+    int m_green = -1;
+    int m_blue = -1;
+    Picture m_picture;
+    QByteArray m_fieldInstruction;
+    QString m_fieldLink;
+    QStringList m_links;
+    QByteArray m_shapeName;
+    QByteArray m_shapeProperty;
+    bool m_shapePictureShown = false;
+
+    // Text waiting to be inserted with one format: bytes still in their
+    // code page, then decoded characters.
+    QByteArray m_bytes;
+    int m_bytesCodePage = RtfCodePage::Ansi;
+    QString m_text;
+    CharState m_textState;
+    bool m_formatChanged = true;
+    // Documents switch between a handful of formats again and again.
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
+
+    bool m_parPending = false;
+    ParaState m_pendingPara;
+    // The paragraph settings in force where text was last added.
+    ParaState m_lastPara;
+    bool m_ownsLastBlock;
+    bool m_atDocumentEnd;
+    bool m_finishing = false;
+
+    std::vector<OpenTable> m_tables;
+    // Row definitions by nesting level; index 0 is unused.
+    std::array<RowDefinition, MaxTableDepth + 1> m_rowDefinitions;
+
+    QByteArray m_fontAlternate;
+    std::vector<Numbering> m_numberings;
+    Numbering m_numbering;
+    QByteArray m_numberingBytes;
+    bool m_paragraphLabelled = false; // a \pntext or \listtext gave the label
+    bool m_paragraphEnded = false;    // no text since the last paragraph or cell ended
+    int m_previousNumberLevel = -1;   // level of the previous paragraph's number, -1 for none
+    std::array<int, 10> m_numberCounters{};
+};
+
+} // namespace RtfParsing

@@ -1,0 +1,440 @@
+#include "rtf/RtfParser.h"
+
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+
+namespace RtfParsing {
+
+namespace {
+
+// Rows with other cell edges than the rows before split the table's
+// columns, so that each cell covers whole columns, as in the document.
+// Qt's merge corrupts the table when the area cuts through a cell merged
+// before (rows of hostile files can ask for that): such a merge is left out.
+void mergeWhole(QTextTable *table, int row, int column, int rows, int columns)
+{
+    if (row < 0 || column < 0 || rows < 1 || columns < 1 || row + rows > table->rows()
+        || column + columns > table->columns())
+        return;
+    for (int r = row; r < row + rows; ++r) {
+        for (int c = column; c < column + columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() < row || cell.column() < column || cell.row() + cell.rowSpan() > row + rows
+                || cell.column() + cell.columnSpan() > column + columns)
+                return;
+        }
+    }
+    table->mergeCells(row, column, rows, columns);
+}
+
+} // namespace
+
+RowDefinition &Parser::rowDefinition()
+{
+    const int level = state().nestedRowDefinition ? qBound(2, state().para.tableLevel, MaxTableDepth) : 1;
+    return m_rowDefinitions[level];
+}
+
+RowDefinition *Parser::definedRow()
+{
+    return state().dest == Dest::Text ? &rowDefinition() : nullptr;
+}
+
+CellDefinition *Parser::definedCell()
+{
+    RowDefinition *row = definedRow();
+    return row ? &row->next : nullptr;
+}
+
+// The side of a cell's border that \brdr words describe: none after a
+// paragraph's or a row's border word.
+Border *Parser::definedBorder()
+{
+    RowDefinition *row = definedRow();
+    return row && row->border >= 0 ? &row->next.borders[size_t(row->border)] : nullptr;
+}
+
+void Parser::defineCell(int right)
+{
+    RowDefinition *row = definedRow();
+    if (!row)
+        return;
+    row->next.right = twips(right);
+    if (row->cells.size() < MaxTableColumns)
+        row->cells.push_back(row->next);
+    row->next = CellDefinition();
+    row->border = -1;
+}
+
+void Parser::chooseCellBorder(int side)
+{
+    RowDefinition *row = definedRow();
+    if (!row)
+        return;
+    row->border = side;
+    if (side >= 0)
+        row->next.borders[size_t(side)] = Border();
+}
+
+int Parser::nestedLevel()
+{
+    return qBound(2, para().tableLevel, MaxTableDepth);
+}
+
+// A paragraph break that nothing followed before a table starts or a cell
+// ends: the paragraph it ended is the last one before the table or cell.
+void Parser::settlePendingParagraph()
+{
+    if (!m_parPending)
+        return;
+    m_parPending = false;
+    m_cursor.setBlockFormat(blockFormat(m_pendingPara));
+}
+
+// Puts the cursor where content at the given table level goes: into the
+// current cell of the table at that level, opening tables, rows and cells
+// on the way, or after the tables that end here.
+void Parser::enterTables(int level)
+{
+    level = qBound(0, level, MaxTableDepth);
+    while (int(m_tables.size()) > level)
+        closeTable();
+    for (int depth = 0; depth < level; ++depth) {
+        if (depth == int(m_tables.size())) {
+            openTable(depth + 1);
+            continue;
+        }
+        OpenTable &open = m_tables[size_t(depth)];
+        if (!open.rowOpen) {
+            while (int(m_tables.size()) > depth + 1)
+                closeTable();
+            startRow(m_tables[size_t(depth)]);
+        } else if (!open.inCell) {
+            while (int(m_tables.size()) > depth + 1)
+                closeTable();
+            enterCell(m_tables[size_t(depth)]);
+        }
+    }
+}
+
+void Parser::openTable(int level)
+{
+    settlePendingParagraph();
+    const std::vector<int> edges = cellEdges(m_rowDefinitions[size_t(level)]);
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    OpenTable open;
+    open.level = level;
+    open.table = m_cursor.insertTable(1, qMax(1, int(edges.size())), format);
+    open.edges = edges;
+    open.mergeTop.assign(size_t(open.table->columns()), -1);
+    m_tables.push_back(open);
+    startRow(m_tables.back());
+}
+
+// The right edges of a row's cells, rising even where a broken file's
+// \cellx values do not.
+std::vector<int> Parser::cellEdges(const RowDefinition &definition) const
+{
+    std::vector<int> edges;
+    int previous = definition.left;
+    for (const CellDefinition &cell : definition.cells) {
+        previous = cell.right > previous ? cell.right : previous + 720;
+        edges.push_back(previous);
+    }
+    return edges;
+}
+
+void Parser::splitColumns(OpenTable &open, int edge)
+{
+    const auto at = std::lower_bound(open.edges.begin(), open.edges.end(), edge);
+    if ((at != open.edges.end() && *at == edge) || open.table->columns() >= MaxTableColumns)
+        return;
+    const int column = int(at - open.edges.begin());
+    open.edges.insert(at, edge);
+    if (column == open.table->columns()) {
+        open.table->appendColumns(1);
+        open.mergeTop.push_back(-1);
+        return;
+    }
+    // The new column goes right of the one it splits, so that the content
+    // stays where it is and only empty cells are merged into it.
+    open.table->insertColumns(column + 1, 1);
+    open.mergeTop.insert(open.mergeTop.begin() + column + 1, open.mergeTop[size_t(column)]);
+    for (OpenTable::VerticalMerge &merge : open.verticalMerges) {
+        if (merge.column > column)
+            ++merge.column;
+    }
+    for (int row = 0; row < open.usedRows; ++row) {
+        const QTextTableCell cell = open.table->cellAt(row, column);
+        if (cell.row() == row && cell.column() + cell.columnSpan() - 1 == column)
+            mergeWhole(open.table, row, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
+    }
+}
+
+// Where the cells of the row about to be read go in the table's columns.
+void Parser::planRow(OpenTable &open)
+{
+    open.cellStarts.clear();
+    const std::vector<int> edges = cellEdges(m_rowDefinitions[size_t(open.level)]);
+    if (edges.empty())
+        return;
+    if (open.edges.empty() && open.usedRows == 0 && int(edges.size()) == open.table->columns())
+        open.edges = edges;
+    if (int(open.edges.size()) != open.table->columns())
+        return; // rows came without definitions: cells follow one another
+    for (int edge : edges)
+        splitColumns(open, edge);
+    open.cellStarts.push_back(0);
+    for (int edge : edges) {
+        const int end = int(std::lower_bound(open.edges.begin(), open.edges.end(), edge) - open.edges.begin()) + 1;
+        if (end <= open.cellStarts.back() || end > open.table->columns())
+            break;
+        open.cellStarts.push_back(end);
+    }
+}
+
+int Parser::columnOf(const OpenTable &open, int cell) const
+{
+    if (open.cellStarts.empty())
+        return cell;
+    const int planned = int(open.cellStarts.size()) - 1;
+    return cell < planned ? open.cellStarts[size_t(cell)] : open.cellStarts.back() + cell - planned;
+}
+
+void Parser::startRow(OpenTable &open)
+{
+    planRow(open);
+    // Rows are added in growing batches and the unused ones removed at the
+    // end: each change of a table's shape costs a pass over all its cells.
+    if (open.usedRows == open.table->rows())
+        open.table->appendRows(qBound(1, open.usedRows, 4096));
+    open.row = open.usedRows++;
+    open.cell = 0;
+    open.rowOpen = true;
+    open.inCell = false;
+    enterCell(open);
+}
+
+void Parser::enterCell(OpenTable &open)
+{
+    settlePendingParagraph();
+    int column = columnOf(open, open.cell);
+    while (column >= open.table->columns() && open.table->columns() < MaxTableColumns) {
+        open.table->appendColumns(1);
+        open.mergeTop.push_back(-1);
+    }
+    if (column >= open.table->columns()) {
+        // No room for more cells: the text goes on in the last one.
+        column = open.table->columns() - 1;
+        m_cursor.setPosition(open.table->cellAt(open.row, column).lastCursorPosition().position());
+        m_cursor.insertBlock();
+    } else {
+        m_cursor.setPosition(open.table->cellAt(open.row, column).firstCursorPosition().position());
+    }
+    open.inCell = true;
+}
+
+void Parser::closeTable()
+{
+    settlePendingParagraph();
+    OpenTable &open = m_tables.back();
+    if (open.usedRows < open.table->rows())
+        open.table->removeRows(open.usedRows, open.table->rows() - open.usedRows);
+    for (const OpenTable::VerticalMerge &merge : open.verticalMerges) {
+        if (merge.bottom < open.table->rows())
+            mergeWhole(open.table, merge.top, merge.column, merge.bottom - merge.top + 1,
+                       open.table->cellAt(merge.top, merge.column).columnSpan());
+    }
+    m_cursor.setPosition(open.table->lastPosition() + 1);
+    // A nested table's rows are defined after their cells: a later table
+    // at this level must not take this one's definition.
+    if (open.level > 1)
+        m_rowDefinitions[size_t(open.level)] = RowDefinition();
+    m_tables.pop_back();
+}
+
+void Parser::endCell(int level)
+{
+    if (state().dest != Dest::Text)
+        return;
+    // A cell end outside any table or row definition ends a paragraph.
+    if (state().para.tableLevel < level && int(m_tables.size()) < level
+        && m_rowDefinitions[size_t(level)].cells.empty()) {
+        paragraphBreak();
+        return;
+    }
+    // Text before \cell is in the cell even where a writer left out \intbl.
+    if (m_lastPara.tableLevel < level)
+        m_lastPara.tableLevel = level;
+    flushText();
+    enterTables(level);
+    settlePendingParagraph();
+    m_cursor.setBlockFormat(blockFormat(state().para));
+    labelParagraph(state().para);
+    OpenTable &open = m_tables[size_t(level - 1)];
+    ++open.cell;
+    open.inCell = false;
+}
+
+void Parser::endRow(int level)
+{
+    if (state().dest != Dest::Text)
+        return;
+    flushText();
+    if (int(m_tables.size()) < level || !m_tables[size_t(level - 1)].rowOpen)
+        return;
+    while (int(m_tables.size()) > level)
+        closeTable();
+    settlePendingParagraph();
+    OpenTable &open = m_tables.back();
+    const RowDefinition &definition = m_rowDefinitions[size_t(level)];
+    if (open.cellStarts.empty() && open.edges.empty() && open.usedRows == 1)
+        open.edges = cellEdges(definition); // a row defined after its cells
+    const int cells = qMax(open.cell + (open.inCell ? 1 : 0), int(definition.cells.size()));
+    while (open.table->columns() < qMin(MaxTableColumns, columnOf(open, cells - 1) + 1)) {
+        open.table->appendColumns(1);
+        open.mergeTop.push_back(-1);
+    }
+    formatTable(open, definition);
+    formatRow(open, definition, cells);
+    open.rowOpen = false;
+    open.inCell = false;
+}
+
+void Parser::formatTable(OpenTable &open, const RowDefinition &definition)
+{
+    QTextTableFormat format = open.table->format();
+    if (open.row == 0) {
+        format.setAlignment(definition.alignment);
+        if (definition.left > 0 && definition.alignment == Qt::AlignLeft)
+            format.setLeftMargin(definition.left / TwipsPerPixel);
+    }
+    if (definition.header && open.headerRun)
+        format.setHeaderRowCount(open.row + 1);
+    else
+        open.headerRun = false;
+    if (int(open.edges.size()) == open.table->columns()) {
+        QList<QTextLength> widths;
+        int left = definition.left;
+        for (int edge : open.edges) {
+            widths.append(QTextLength(QTextLength::FixedLength, qMax(1, edge - left) / TwipsPerPixel));
+            left = edge;
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+    open.table->setFormat(format);
+}
+
+void Parser::formatRow(OpenTable &open, const RowDefinition &definition, int cells)
+{
+    QTextTable *table = open.table;
+    const int row = open.row;
+    const int columns = table->columns();
+    const auto span = [&](int cell) { return qMax(1, qMin(columnOf(open, cell + 1), columns) - columnOf(open, cell)); };
+    const int defined = int(definition.cells.size());
+    for (int i = 0; i < defined && columnOf(open, i) < columns; ++i)
+        table->cellAt(row, columnOf(open, i)).setFormat(cellFormat(definition.cells[size_t(i)], definition));
+    // A row read without its definition and with fewer cells than the
+    // table: its last cell takes the rest.
+    if (open.cellStarts.empty() && cells > 0 && cells < columns && defined < columns)
+        mergeWhole(table, row, cells - 1, 1, columns - cells + 1);
+    for (int i = 0; i < cells && columnOf(open, i) < columns; ++i) {
+        int last = i + 1;
+        if (i < defined && definition.cells[size_t(i)].merge == Merge::First) {
+            while (last < defined && definition.cells[size_t(last)].merge == Merge::Next)
+                ++last;
+        }
+        const int first = columnOf(open, i);
+        const int width = qMin(columns, columnOf(open, last - 1) + span(last - 1)) - first;
+        if (width > 1)
+            mergeWhole(table, row, first, 1, width);
+        i = last - 1;
+    }
+    for (int i = 0; i < defined && columnOf(open, i) < columns; ++i) {
+        const int column = columnOf(open, i);
+        int &top = open.mergeTop[size_t(column)];
+        switch (definition.cells[size_t(i)].verticalMerge) {
+        case Merge::First:
+            top = row;
+            break;
+        case Merge::Next:
+            if (top >= 0)
+                extendVerticalMerge(open, top, row, column);
+            break;
+        case Merge::None:
+            top = -1;
+            break;
+        }
+    }
+}
+
+void Parser::extendVerticalMerge(OpenTable &open, int top, int row, int column)
+{
+    for (OpenTable::VerticalMerge &merge : open.verticalMerges) {
+        if (merge.column == column && merge.top == top) {
+            merge.bottom = row;
+            return;
+        }
+    }
+    open.verticalMerges.push_back({top, row, column});
+}
+
+QTextTableCellFormat Parser::cellFormat(const CellDefinition &cell, const RowDefinition &row) const
+{
+    QTextTableCellFormat format;
+    const auto padding = [&row](int cellPadding, int rowPadding) {
+        return (cellPadding >= 0 ? cellPadding : rowPadding >= 0 ? rowPadding : row.gap) / TwipsPerPixel;
+    };
+    format.setLeftPadding(padding(cell.leftPadding, row.leftPadding));
+    format.setRightPadding(padding(cell.rightPadding, row.rightPadding));
+    format.setVerticalAlignment(cell.alignment);
+    for (size_t side = 0; side < cell.borders.size(); ++side) {
+        const Border &border = cell.borders[side];
+        if (border.style == QTextFrameFormat::BorderStyle_None)
+            continue;
+        // Width 0 is the thinnest line the device draws.
+        const qreal width = qMax(1.0, border.width / TwipsPerPixel);
+        const QBrush brush(color(border.color, Qt::black));
+        switch (side) {
+        case 0:
+            format.setTopBorder(width);
+            format.setTopBorderStyle(border.style);
+            format.setTopBorderBrush(brush);
+            break;
+        case 1:
+            format.setLeftBorder(width);
+            format.setLeftBorderStyle(border.style);
+            format.setLeftBorderBrush(brush);
+            break;
+        case 2:
+            format.setBottomBorder(width);
+            format.setBottomBorderStyle(border.style);
+            format.setBottomBorderBrush(brush);
+            break;
+        default:
+            format.setRightBorder(width);
+            format.setRightBorderStyle(border.style);
+            format.setRightBorderBrush(brush);
+            break;
+        }
+    }
+    // Shading lays the pattern colour over the background in proportion.
+    const QColor background = color(cell.background);
+    if (background.isValid() || cell.shading > 0) {
+        const QColor base = background.isValid() ? background : QColor(Qt::white);
+        const QColor pattern = color(cell.pattern, Qt::black);
+        const double share = cell.shading / 10000.0;
+        const auto mix = [share](int under, int over) { return int(std::lround(under + (over - under) * share)); };
+        format.setBackground(QColor(mix(base.red(), pattern.red()), mix(base.green(), pattern.green()),
+                                    mix(base.blue(), pattern.blue())));
+    }
+    return format;
+}
+
+} // namespace RtfParsing

@@ -1,0 +1,180 @@
+#include "metafile/MetafileConverter.h"
+#include "metafile/MetafileRenderer.h"
+#include "support/MetafileLogo.h"
+
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+// The fixtures are a small logo drawn by LibreOffice Draw from an SVG:
+// a blue box with a black border, a yellow disc on its left and a red
+// triangle pointing right, 120 x 60 units in the drawing.
+namespace {
+
+using namespace MetafileLogo;
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 && qAbs(a.blue() - b.blue()) <= 24
+           && a.alpha() == 255;
+}
+
+// The colour at a point of the 120 x 60 drawing, in an image of any size.
+QColor colourAt(const QImage &image, double x, double y)
+{
+    return image.pixelColor(int(x * image.width() / 120.0), int(y * image.height() / 60.0));
+}
+
+QByteArray withoutPlaceableHeader(const QByteArray &wmf)
+{
+    return wmf.mid(22);
+}
+
+} // namespace
+
+class tst_MetafileRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void kindOf_data();
+    void kindOf();
+    void drawsFixture_data();
+    void drawsFixture();
+    void unreadableMetafile_data();
+    void unreadableMetafile();
+    void emptyFrame();
+    void drawableSize_data();
+    void drawableSize();
+    void helperIsFound();
+};
+
+void tst_MetafileRenderer::kindOf_data()
+{
+    using Kind = MetafileConverter::Kind;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Kind>("kind");
+    const QByteArray wmf = fixture("logo.wmf");
+    const QByteArray emf = fixture("logo.emf");
+    QTest::newRow("placeable wmf") << wmf << Kind::Wmf;
+    QTest::newRow("wmf as rtf carries it") << withoutPlaceableHeader(wmf) << Kind::Wmf;
+    QTest::newRow("emf") << emf << Kind::Emf;
+    QTest::newRow("emf without signature") << QByteArray(emf).replace(" EMF", "XEMF") << Kind::None;
+    QTest::newRow("emf header cut short") << emf.left(60) << Kind::None;
+    QTest::newRow("placeable key alone") << wmf.left(22) << Kind::None;
+    QTest::newRow("wmf header of wrong length") << QByteArray::fromHex("01000a00000300000000") << Kind::None;
+    QTest::newRow("png") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") << Kind::None;
+    QTest::newRow("empty") << QByteArray() << Kind::None;
+}
+
+void tst_MetafileRenderer::kindOf()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(MetafileConverter::Kind, kind);
+    QCOMPARE(MetafileConverter::kindOf(bytes), kind);
+}
+
+void tst_MetafileRenderer::drawsFixture_data()
+{
+    QTest::addColumn<QByteArray>("metafile");
+    QTest::addColumn<QSize>("ownSize");
+    QTest::addColumn<QSize>("drawnSize");
+    QTest::addColumn<bool>("inProcess");
+    // Drawn 3005 x 1418 hundredths of a millimetre: 114 x 54 pixels.
+    const QByteArray wmf = fixture("logo.wmf");
+    const QByteArray emf = fixture("logo.emf");
+    QTest::newRow("wmf at its size") << wmf << QSize(114, 54) << QSize(114, 54) << false;
+    QTest::newRow("wmf enlarged") << wmf << QSize(114, 54) << QSize(342, 162) << false;
+    QTest::newRow("wmf stretched") << wmf << QSize(114, 54) << QSize(100, 100) << false;
+    QTest::newRow("wmf in process") << wmf << QSize(114, 54) << QSize(114, 54) << true;
+    QTest::newRow("emf at its size") << emf << QSize(114, 54) << QSize(114, 54) << false;
+    QTest::newRow("emf reduced") << emf << QSize(114, 54) << QSize(60, 30) << false;
+    QTest::newRow("emf in process") << emf << QSize(114, 54) << QSize(114, 54) << true;
+}
+
+void tst_MetafileRenderer::drawsFixture()
+{
+    QFETCH(QByteArray, metafile);
+    QFETCH(QSize, ownSize);
+    QFETCH(QSize, drawnSize);
+    QFETCH(bool, inProcess);
+    QVERIFY(!metafile.isEmpty());
+    MetafileRenderer::setIsolation(inProcess ? MetafileRenderer::Isolation::InProcess
+                                             : MetafileRenderer::Isolation::HelperProcess);
+    const MetafileRenderer renderer(metafile);
+    MetafileRenderer::setIsolation(MetafileRenderer::Isolation::HelperProcess);
+    QVERIFY(renderer.isValid());
+    QVERIFY2(
+        qAbs(renderer.defaultSize().width() - ownSize.width()) <= 2
+            && qAbs(renderer.defaultSize().height() - ownSize.height()) <= 2,
+        qPrintable(QStringLiteral("%1 x %2").arg(renderer.defaultSize().width()).arg(renderer.defaultSize().height())));
+
+    const QImage image = renderer.render(drawnSize);
+    QCOMPARE(image.size(), drawnSize);
+    QVERIFY2(near(colourAt(image, 30, 30), Yellow), qPrintable(colourAt(image, 30, 30).name()));
+    QVERIFY2(near(colourAt(image, 75, 30), Red), qPrintable(colourAt(image, 75, 30).name()));
+    QVERIFY2(near(colourAt(image, 100, 50), Blue), qPrintable(colourAt(image, 100, 50).name()));
+    QVERIFY2(near(colourAt(image, 10, 10), Blue), qPrintable(colourAt(image, 10, 10).name()));
+}
+
+void tst_MetafileRenderer::unreadableMetafile_data()
+{
+    QTest::addColumn<QByteArray>("metafile");
+    const QByteArray wmf = fixture("logo.wmf");
+    QTest::newRow("wmf header then noise") << wmf.left(40) + QByteArray(400, '\xA5');
+    QTest::newRow("emf header then noise") << fixture("logo.emf").left(108) + QByteArray(400, '\x5A');
+    QTest::newRow("emf header alone") << fixture("logo.emf").left(88);
+    QTest::newRow("not a metafile") << QByteArray("GIF89a");
+    QTest::newRow("nothing") << QByteArray();
+}
+
+void tst_MetafileRenderer::unreadableMetafile()
+{
+    QFETCH(QByteArray, metafile);
+    const MetafileRenderer renderer(metafile);
+    QVERIFY(!renderer.isValid());
+    QVERIFY(!renderer.defaultSize().isValid());
+    QVERIFY(renderer.render(QSize(20, 10)).isNull());
+}
+
+void tst_MetafileRenderer::emptyFrame()
+{
+    const QImage frame = MetafileRenderer::emptyFrame(QSize(40, 20));
+    QCOMPARE(frame.size(), QSize(40, 20));
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(39, 0), QPoint(0, 19), QPoint(39, 19), QPoint(20, 0), QPoint(0, 10)})
+        QCOMPARE(frame.pixelColor(corner).alpha(), 255);
+    QCOMPARE(frame.pixelColor(20, 10).alpha(), 0);
+    QCOMPARE(frame.pixelColor(1, 1).alpha(), 0);
+    QVERIFY(MetafileRenderer::emptyFrame(QSize(0, 20)).isNull());
+}
+
+void tst_MetafileRenderer::drawableSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("drawable");
+    QTest::newRow("small") << QSize(114, 54) << QSize(114, 54);
+    QTest::newRow("at the limit") << QSize(4096, 4096) << QSize(4096, 4096);
+    QTest::newRow("too wide") << QSize(8192, 100) << QSize(4096, 50);
+    QTest::newRow("too high") << QSize(300, 40960) << QSize(30, 4096);
+    QTest::newRow("a line too wide") << QSize(100000, 1) << QSize(4096, 1);
+    QTest::newRow("empty") << QSize(0, 50) << QSize();
+}
+
+void tst_MetafileRenderer::drawableSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, drawable);
+    QCOMPARE(MetafileRenderer::drawableSize(size), drawable);
+}
+
+void tst_MetafileRenderer::helperIsFound()
+{
+    const QString helper = MetafileRenderer::helperPath();
+    QVERIFY(!helper.isEmpty());
+    QVERIFY(QFileInfo(helper).isExecutable());
+    QCOMPARE(QFileInfo(helper).fileName(), QStringLiteral("tarvelin-metafile"));
+}
+
+QTEST_MAIN(tst_MetafileRenderer)
+#include "tst_metafilerenderer.moc"

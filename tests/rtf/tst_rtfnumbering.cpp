@@ -1,0 +1,93 @@
+#include "rtf/RtfReader.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+QString readText(const QByteArray &rtf)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    RtfReader::insert(rtf, cursor);
+    return document.toPlainText();
+}
+
+} // namespace
+
+// Old-style numbered paragraphs ({\pn ...}) shown with their labels.
+class tst_RtfNumbering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void labels_data();
+    void labels();
+};
+
+void tst_RtfNumbering::labels_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray fonts = "{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}";
+    QTest::newRow("decimal with text after")
+        << QByteArray("{\\rtf1{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}Uno\\par Dos\\par Tres\\par}")
+        << "1.\tUno\n2.\tDos\n3.\tTres";
+    QTest::newRow("start number and text before")
+        << QByteArray("{\\rtf1{\\*\\pn\\pnlvlbody\\pndec\\pnstart7{\\pntxtb (}{\\pntxta )}}Siete\\par Ocho\\par}")
+        << "(7)\tSiete\n(8)\tOcho";
+    QTest::newRow("upper letters") << QByteArray(
+        "{\\rtf1{\\*\\pn\\pnlvlbody\\pnucltr\\pnstart1{\\pntxta .}}a\\par b\\par}")
+                                   << "A.\ta\nB.\tb";
+    QTest::newRow("lower letters past z")
+        << QByteArray("{\\rtf1{\\*\\pn\\pnlvlbody\\pnlcltr\\pnstart26{\\pntxta )}}a\\par b\\par}") << "z)\ta\naa)\tb";
+    QTest::newRow("upper roman") << QByteArray(
+        "{\\rtf1{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart3{\\pntxta .}}a\\par b\\par}")
+                                 << "III.\ta\nIV.\tb";
+    QTest::newRow("lower roman") << QByteArray("{\\rtf1{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart1994{\\pntxta .}}a\\par}")
+                                 << "mcmxciv.\ta";
+    QTest::newRow("symbol bullet") << QByteArray(
+        "{\\rtf1" + fonts
+        + "\\pard{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-200\\li200 "
+          "Vi\\'f1eta\\par\\pard Fin\\par}")
+                                   << QString::fromUtf8("•\tViñeta\nFin");
+    QTest::newRow("bullet of another text")
+        << QByteArray("{\\rtf1" + fonts + "{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb -}}Punto\\par}") << "-\tPunto";
+    QTest::newRow("label given by pntext is not doubled")
+        << QByteArray("{\\rtf1" + fonts
+                      + "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}Uno\\par"
+                        "{\\pntext\\f1\\'b7\\tab}Dos\\par}")
+        << QString::fromUtf8("•\tUno\n•\tDos");
+    QTest::newRow("numbering restarts after other paragraphs")
+        << QByteArray("{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}a\\par b\\par\\pard Texto\\par"
+                      "\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}c\\par}")
+        << "1.\ta\n2.\tb\nTexto\n1.\tc";
+    QTest::newRow("outline levels") << QByteArray("{\\rtf1\\pard{\\*\\pn\\pnlvl1\\pnucrm{\\pntxta .}}Cap\\par"
+                                                  "\\pard{\\*\\pn\\pnlvl2\\pndec{\\pntxta )}}a\\par b\\par"
+                                                  "\\pard{\\*\\pn\\pnlvl1\\pnucrm{\\pntxta .}}Cap\\par}")
+                                    << "I.\tCap\n1)\ta\n2)\tb\nII.\tCap";
+    QTest::newRow("continuation has no label")
+        << QByteArray("{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}a\\par"
+                      "\\pard{\\*\\pn\\pnlvlcont}more\\par\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}b\\par}")
+        << "1.\ta\nmore\n2.\tb";
+    QTest::newRow("last paragraph without par")
+        << QByteArray("{\\rtf1{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}Solo}") << "1.\tSolo";
+    QTest::newRow("in a table cell") << QByteArray(
+        "{\\rtf1\\trowd\\cellx2000\\pard\\intbl{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}Celda\\cell\\row}")
+                                     << "\n1.\tCelda\n";
+    QTest::newRow("numbering text in unicode")
+        << QByteArray("{\\rtf1{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb \\u167?}{\\pntxta .}}a\\par}")
+        << QString::fromUtf8("§1.\ta");
+}
+
+void tst_RtfNumbering::labels()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QCOMPARE(readText(rtf), text);
+}
+
+QTEST_MAIN(tst_RtfNumbering)
+#include "tst_rtfnumbering.moc"
