@@ -2,7 +2,8 @@
 
 #include "editor/DocumentFileCommands.h"
 #include "platform/RichTextBox.h"
-#include "rtf/RtfPieces.h"
+#include "platform/DocumentPieces.h"
+#include "rtf/RtfWriter.h"
 
 #include <QElapsedTimer>
 #include <QTextDocument>
@@ -79,6 +80,24 @@ RecoveryEntry RecoveryWatch::describe() const
     return entry;
 }
 
+DocumentPieces *RecoveryWatch::pieces()
+{
+    // A document saved as text under another name changes how it is kept.
+    if (m_pieces && m_piecesRtf != isRtf()) {
+        delete m_pieces;
+        m_pieces = nullptr;
+    }
+    if (!m_pieces) {
+        m_piecesRtf = isRtf();
+        m_pieces = new DocumentPieces(
+            m_text->document(),
+            m_piecesRtf ? DocumentPieces::Render(qOverload<const QTextDocument *, int, int>(&RtfWriter::write))
+                        : DocumentPieces::Render(&DocumentPieces::plainText),
+            this);
+    }
+    return m_pieces;
+}
+
 void RecoveryWatch::prepare()
 {
     if (!m_text || !m_window || !m_text->document()->isModified())
@@ -87,18 +106,6 @@ void RecoveryWatch::prepare()
         m_writeAgain = true;
         return;
     }
-    if (m_kind == Kind::HtmlEditor) {
-        startWrite(describe(), [text = m_text->text()] { return text.toUtf8(); });
-        return;
-    }
-    if (!isRtf()) {
-        // Encoded as the file will be saved, so the copy reads back the same way.
-        startWrite(describe(),
-                   [file = m_text->plainTextFile(), text = m_text->toPlainText()] { return file.encode(text); });
-        return;
-    }
-    if (!m_pieces)
-        m_pieces = new RtfPieces(m_text->document(), this);
     m_preparing = true;
     prepareStep();
 }
@@ -111,15 +118,29 @@ void RecoveryWatch::prepareStep()
     }
     QElapsedTimer step;
     step.start();
-    while (step.elapsed() < StepBudgetMs && m_pieces->renderNext()) { }
-    if (!m_pieces->isCurrent()) {
+    while (step.elapsed() < StepBudgetMs && pieces()->renderNext()) { }
+    if (!pieces()->isCurrent()) {
         QTimer::singleShot(0, this, &RecoveryWatch::prepareStep);
         return;
     }
     m_preparing = false;
+    writePieces();
+}
+
+void RecoveryWatch::writePieces()
+{
     RecoveryEntry entry = describe();
-    entry.parts = m_pieces->pieces();
-    startWrite(entry);
+    const QList<QByteArray> parts = pieces()->pieces();
+    if (isRtf()) {
+        entry.parts = parts;
+        startWrite(entry);
+    } else if (m_kind == Kind::HtmlEditor) {
+        startWrite(entry, [parts] { return parts.join(); });
+    } else {
+        // Encoded as the file will be saved, so the copy reads back the same way.
+        startWrite(entry,
+                   [parts, file = m_text->plainTextFile()] { return file.encode(QString::fromUtf8(parts.join())); });
+    }
 }
 
 void RecoveryWatch::startWrite(const RecoveryEntry &entry, const std::function<QByteArray()> &encode)
@@ -163,16 +184,8 @@ void RecoveryWatch::flush()
         return;
     m_due.stop();
     m_writeAgain = false;
-    if (isRtf()) {
-        if (!m_pieces)
-            m_pieces = new RtfPieces(m_text->document(), this);
-        m_pieces->renderAll();
-        m_preparing = false;
-        RecoveryEntry entry = describe();
-        entry.parts = m_pieces->pieces();
-        startWrite(entry);
-    } else {
-        prepare();
-    }
+    m_preparing = false;
+    pieces()->renderAll();
+    writePieces();
     m_writer.waitForFinished();
 }

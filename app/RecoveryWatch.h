@@ -9,14 +9,14 @@
 
 #include <functional>
 
-class RtfPieces;
+class DocumentPieces;
 class RichTextBox;
 
 // Keeps one window's copy in the recovery store current: a write is due
 // WorkRecovery::WriteDelayMs after the first change since the last one, so
-// at most that much typing is ever lost. An RTF document is prepared a piece
-// at a time between events, the writing itself runs on a worker thread; the
-// window's thread never waits for either.
+// at most that much typing is ever lost. The copy is prepared a piece at a
+// time between events and written on a worker thread; the window's thread
+// never waits for either.
 class RecoveryWatch : public QObject
 {
     Q_OBJECT
@@ -41,6 +41,8 @@ private:
     void noteChange();
     void prepare();
     void prepareStep();
+    DocumentPieces *pieces();
+    void writePieces();
     // encode, when given, makes the content on the worker thread.
     void startWrite(const RecoveryEntry &entry, const std::function<QByteArray()> &encode = {});
     void writeFinished();
@@ -54,7 +56,8 @@ private:
     QString m_session;
     QString m_id;
     QTimer m_due;
-    RtfPieces *m_pieces = nullptr;
+    DocumentPieces *m_pieces = nullptr;
+    bool m_piecesRtf = false;
     bool m_preparing = false;
     bool m_windowGone = false;
     bool m_writeAgain = false;

@@ -17,6 +17,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
 
 private:
     bool inRange(const QTextBlock &block) const;
+    bool rangeHoldsFrames() const;
+    void paragraphs();
     void flow(QTextFrame::iterator it);
     void block(const QTextBlock &block, const char *ending);
     void table(QTextTable *table);
@@ -120,8 +123,10 @@ QByteArray Writer::write(int start, int end)
     m_last = qMax(0, m_document->characterCount() - 1);
     m_start = qBound(0, start, m_last);
     m_end = qBound(m_start, end, m_last);
-    if (m_start < m_end)
+    if (m_start < m_end && rangeHoldsFrames())
         flow(m_document->rootFrame()->begin());
+    else if (m_start < m_end)
+        paragraphs();
     QByteArray rtf = header();
     rtf.append(m_body);
     rtf.append("}\n");
@@ -132,6 +137,23 @@ bool Writer::inRange(const QTextBlock &block) const
 {
     return block.position() + block.length() - 1 >= m_start
            && (block.position() < m_end || (block.position() == m_last && m_end == m_last));
+}
+
+bool Writer::rangeHoldsFrames() const
+{
+    const QList<QTextFrame *> frames = m_document->rootFrame()->childFrames();
+    return std::any_of(frames.cbegin(), frames.cend(), [this](const QTextFrame *frame) {
+        return frame->firstPosition() - 1 < m_end && frame->lastPosition() + 1 > m_start;
+    });
+}
+
+// A range of plain paragraphs is written from its first block on, without
+// walking the document from its start: a small range of a large document
+// costs what the range holds.
+void Writer::paragraphs()
+{
+    for (QTextBlock it = m_document->findBlock(m_start); it.isValid() && inRange(it); it = it.next())
+        block(it, nullptr);
 }
 
 // Tables wholly inside the range are written as tables; of a table cut by

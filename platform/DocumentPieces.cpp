@@ -1,6 +1,6 @@
-#include "rtf/RtfPieces.h"
+#include "platform/DocumentPieces.h"
 
-#include "rtf/RtfWriter.h"
+#include <QTextCursor>
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -9,40 +9,41 @@
 
 #include <algorithm>
 
-RtfPieces::RtfPieces(QTextDocument *document, QObject *parent, int pieceCharacters)
+DocumentPieces::DocumentPieces(QTextDocument *document, Render render, QObject *parent, int pieceCharacters)
     : QObject(parent)
     , m_document(document)
+    , m_render(std::move(render))
     , m_pieceCharacters(pieceCharacters)
 {
     resetToWhole();
-    connect(document, &QTextDocument::contentsChange, this, &RtfPieces::noteChange);
+    connect(document, &QTextDocument::contentsChange, this, &DocumentPieces::noteChange);
 }
 
-int RtfPieces::documentEnd() const
+int DocumentPieces::documentEnd() const
 {
     return qMax(0, m_document->characterCount() - 1);
 }
 
-void RtfPieces::resetToWhole()
+void DocumentPieces::resetToWhole()
 {
     m_pieces = {Piece{0, m_document ? documentEnd() : 0, {}, true}};
 }
 
-bool RtfPieces::isCurrent() const
+bool DocumentPieces::isCurrent() const
 {
     return std::none_of(m_pieces.cbegin(), m_pieces.cend(), [](const Piece &piece) { return piece.dirty; });
 }
 
-QList<QByteArray> RtfPieces::pieces() const
+QList<QByteArray> DocumentPieces::pieces() const
 {
     QList<QByteArray> result;
     result.reserve(m_pieces.size());
     for (const Piece &piece : m_pieces)
-        result.append(piece.rtf);
+        result.append(piece.rendered);
     return result;
 }
 
-void RtfPieces::noteChange(int position, int removed, int added)
+void DocumentPieces::noteChange(int position, int removed, int added)
 {
     if (!m_document)
         return;
@@ -83,7 +84,7 @@ void RtfPieces::noteChange(int position, int removed, int added)
     markListDirty(position);
 }
 
-void RtfPieces::markListDirty(int position)
+void DocumentPieces::markListDirty(int position)
 {
     // A list item's number depends on the items before it, wherever they are.
     const QTextList *list = m_document->findBlock(position).textList();
@@ -100,27 +101,33 @@ void RtfPieces::markListDirty(int position)
     }
 }
 
-QList<int> RtfPieces::cutsWithin(int start, int end) const
+QList<int> DocumentPieces::cutsWithin(int start, int end) const
 {
+    // Tables at the top level, as [first, after] positions; a cut never
+    // falls inside one nor right after one.
+    QList<QPair<int, int>> tables;
+    for (const QTextFrame *frame : m_document->rootFrame()->childFrames())
+        tables.append({frame->firstPosition() - 1, frame->lastPosition() + 1});
+    const auto outsideTables = [&tables](int at) {
+        return std::none_of(tables.cbegin(), tables.cend(),
+                            [at](const QPair<int, int> &table) { return at >= table.first && at <= table.second; });
+    };
     QList<int> cuts;
-    bool previousWasParagraph = false;
     int pieceStart = start;
-    for (auto it = m_document->rootFrame()->begin(); !it.atEnd(); ++it) {
-        const QTextBlock block = it.currentBlock();
-        const bool isParagraph = block.isValid();
-        const int at = isParagraph ? block.position() : it.currentFrame()->firstPosition();
-        if (at >= end)
-            break;
-        if (isParagraph && previousWasParagraph && at > start && at - pieceStart >= m_pieceCharacters) {
+    // Positions are counted along, as asking each block for its own walks
+    // the document's tree every time.
+    QTextBlock block = m_document->findBlock(start);
+    int at = block.position();
+    for (; block.isValid() && at < end; at += block.length(), block = block.next()) {
+        if (at > start && at - pieceStart >= m_pieceCharacters && outsideTables(at)) {
             cuts.append(at);
             pieceStart = at;
         }
-        previousWasParagraph = isParagraph;
     }
     return cuts;
 }
 
-bool RtfPieces::renderNext()
+bool DocumentPieces::renderNext()
 {
     if (!m_document)
         return false;
@@ -137,7 +144,7 @@ bool RtfPieces::renderNext()
             parts.append(Piece{bounds.at(b), bounds.at(b + 1) - bounds.at(b), {}, true});
         // Only the first part is written now, so one call stays short.
         Piece &first = parts.first();
-        first.rtf = RtfWriter::write(m_document, first.start, first.start + first.length);
+        first.rendered = m_render(m_document, first.start, first.start + first.length);
         first.dirty = false;
         ++m_renderCount;
         m_pieces.remove(i);
@@ -148,7 +155,23 @@ bool RtfPieces::renderNext()
     return false;
 }
 
-void RtfPieces::renderAll()
+QByteArray DocumentPieces::plainText(const QTextDocument *document, int start, int end)
+{
+    QTextCursor range(const_cast<QTextDocument *>(document));
+    range.setPosition(start);
+    range.setPosition(end, QTextCursor::KeepAnchor);
+    QString text = range.selectedText();
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xFDD0 || u == 0xFDD1)
+            c = u'\n';
+        else if (u == QChar::Nbsp)
+            c = u' ';
+    }
+    return text.toUtf8();
+}
+
+void DocumentPieces::renderAll()
 {
     while (renderNext()) { }
 }

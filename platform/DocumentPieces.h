@@ -5,13 +5,15 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QTextDocument;
 
-// A document's RTF kept in pieces, each a complete RTF text of a run of whole
-// paragraphs. Only the pieces that an edit touched are written again, so a
-// copy of a large document stays current for the cost of a few paragraphs a
-// keystroke. Read back in order, the pieces give the document again.
-class RtfPieces : public QObject
+// A document kept written out in pieces, each the rendering (RTF, say) of a
+// run of whole paragraphs. Only the pieces that an edit touched are rendered
+// again, so a copy of a large document stays current for the cost of a few
+// paragraphs a keystroke. Read back in order, the pieces give the document.
+class DocumentPieces : public QObject
 {
     Q_OBJECT
 
@@ -19,8 +21,15 @@ public:
     // About this many characters go into one piece; a table is never cut.
     static constexpr int DefaultPieceCharacters = 32 * 1024;
 
-    explicit RtfPieces(QTextDocument *document, QObject *parent = nullptr,
-                       int pieceCharacters = DefaultPieceCharacters);
+    // Renders the characters [start, end) of a document.
+    using Render = std::function<QByteArray(const QTextDocument *document, int start, int end)>;
+
+    DocumentPieces(QTextDocument *document, Render render, QObject *parent = nullptr,
+                   int pieceCharacters = DefaultPieceCharacters);
+
+    // The characters [start, end) as plain text in UTF-8, lines ending in
+    // "\n", as QTextDocument::toPlainText() gives them.
+    static QByteArray plainText(const QTextDocument *document, int start, int end);
 
     bool isCurrent() const;
     // Writes one changed piece again; false once every piece is current.
@@ -36,7 +45,7 @@ private:
     {
         int start = 0;
         int length = 0;
-        QByteArray rtf;
+        QByteArray rendered;
         bool dirty = true;
     };
 
@@ -49,6 +58,7 @@ private:
     QList<int> cutsWithin(int start, int end) const;
 
     QPointer<QTextDocument> m_document;
+    Render m_render;
     QList<Piece> m_pieces;
     int m_pieceCharacters;
     int m_renderCount = 0;

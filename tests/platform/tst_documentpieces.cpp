@@ -1,7 +1,8 @@
-// A document kept as RTF pieces reads back as the whole document's RTF does,
-// after any edit, and an edit rewrites only the pieces around it.
+// A document kept in pieces, as RTF or as plain text, reads back as the whole
+// document written at once does, after any edit, and an edit renders again
+// only the pieces around it.
+#include "platform/DocumentPieces.h"
 #include "platform/RichTextBox.h"
-#include "rtf/RtfPieces.h"
 #include "rtf/RtfWriter.h"
 
 #include <QTextCursor>
@@ -63,9 +64,21 @@ QList<QByteArray> readBack(const QList<QByteArray> &pieces)
     return lines(RtfWriter::write(restored.document()));
 }
 
+const DocumentPieces::Render rtf = qOverload<const QTextDocument *, int, int>(&RtfWriter::write);
+
+// What the document's pieces read back as, beside what the whole document
+// written at once reads back as.
+QPair<QList<QByteArray>, QList<QByteArray>> readBoth(bool asRtf, const QList<QByteArray> &pieces,
+                                                     const QTextDocument *document)
+{
+    if (!asRtf)
+        return {lines(pieces.join()), lines(document->toPlainText().toUtf8())};
+    return {readBack(pieces), readBack({RtfWriter::write(document)})};
+}
+
 } // namespace
 
-class tst_RtfPieces : public QObject
+class tst_DocumentPieces : public QObject
 {
     Q_OBJECT
 
@@ -75,9 +88,11 @@ private slots:
     void aWordTypedRewritesOnlyItsPiece();
 };
 
-void tst_RtfPieces::piecesReadBackAsTheDocument_data()
+void tst_DocumentPieces::piecesReadBackAsTheDocument_data()
 {
-    QTest::addColumn<std::function<void(QTextDocument *)>>("edit");
+    using Edit = std::function<void(QTextDocument *)>;
+    QTest::addColumn<bool>("asRtf");
+    QTest::addColumn<Edit>("edit");
     QTest::addColumn<bool>("fromEmpty");
 
     const auto at = [](QTextDocument *document, int fraction) {
@@ -85,47 +100,56 @@ void tst_RtfPieces::piecesReadBackAsTheDocument_data()
         cursor.setPosition(document->characterCount() * fraction / 100);
         return cursor;
     };
-    QTest::newRow("as made") << std::function<void(QTextDocument *)>([](QTextDocument *) {}) << false;
-    QTest::newRow("typed into the middle") << std::function<void(QTextDocument *)>([=](QTextDocument *d) {
-        at(d, 50).insertText(QStringLiteral("añadido"));
-    }) << false;
-    QTest::newRow("new paragraph") << std::function<void(QTextDocument *)>([=](QTextDocument *d) {
-        at(d, 30).insertBlock();
-    }) << false;
-    QTest::newRow("paragraphs joined across pieces") << std::function<void(QTextDocument *)>([=](QTextDocument *d) {
-        QTextCursor cursor = at(d, 10);
-        cursor.setPosition(at(d, 70).position(), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }) << false;
-    QTest::newRow("formatting changed") << std::function<void(QTextDocument *)>([=](QTextDocument *d) {
-        QTextCursor cursor = at(d, 5);
-        cursor.setPosition(at(d, 95).position(), QTextCursor::KeepAnchor);
-        QTextCharFormat italic;
-        italic.setFontItalic(true);
-        cursor.mergeCharFormat(italic);
-    }) << false;
-    QTest::newRow("list item added") << std::function<void(QTextDocument *)>([](QTextDocument *d) {
-        QTextCursor cursor = d->find(QStringLiteral("uno"));
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.insertBlock();
-        cursor.insertText(QStringLiteral("uno y medio"));
-    }) << false;
-    QTest::newRow("text replaced") << std::function<void(QTextDocument *)>([](QTextDocument *d) {
-        d->setPlainText(QStringLiteral("todo nuevo\nen dos líneas"));
-    }) << false;
-    QTest::newRow("typed from empty") << std::function<void(QTextDocument *)>([](QTextDocument *d) { fill(d); })
-                                      << true;
+    struct Row
+    {
+        const char *name;
+        Edit edit;
+        bool fromEmpty = false;
+    };
+    const Row rows[] = {
+        {"as made", [](QTextDocument *) {}},
+        {"typed into the middle", [=](QTextDocument *d) { at(d, 50).insertText(QStringLiteral("añadido")); }},
+        {"new paragraph", [=](QTextDocument *d) { at(d, 30).insertBlock(); }},
+        {"paragraphs joined across pieces",
+         [=](QTextDocument *d) {
+             QTextCursor cursor = at(d, 10);
+             cursor.setPosition(at(d, 70).position(), QTextCursor::KeepAnchor);
+             cursor.removeSelectedText();
+         }},
+        {"formatting changed",
+         [=](QTextDocument *d) {
+             QTextCursor cursor = at(d, 5);
+             cursor.setPosition(at(d, 95).position(), QTextCursor::KeepAnchor);
+             QTextCharFormat italic;
+             italic.setFontItalic(true);
+             cursor.mergeCharFormat(italic);
+         }},
+        {"list item added",
+         [](QTextDocument *d) {
+             QTextCursor cursor = d->find(QStringLiteral("uno"));
+             cursor.movePosition(QTextCursor::EndOfBlock);
+             cursor.insertBlock();
+             cursor.insertText(QStringLiteral("uno y medio"));
+         }},
+        {"text replaced", [](QTextDocument *d) { d->setPlainText(QStringLiteral("todo nuevo\nen dos líneas")); }},
+        {"typed from empty", [](QTextDocument *d) { fill(d); }, true},
+    };
+    for (const bool asRtf : {true, false}) {
+        for (const Row &row : rows)
+            QTest::addRow("%s, %s", asRtf ? "RTF" : "text", row.name) << asRtf << row.edit << row.fromEmpty;
+    }
 }
 
-void tst_RtfPieces::piecesReadBackAsTheDocument()
+void tst_DocumentPieces::piecesReadBackAsTheDocument()
 {
+    QFETCH(bool, asRtf);
     QFETCH(std::function<void(QTextDocument *)>, edit);
     QFETCH(bool, fromEmpty);
 
     RichTextBox original;
     if (!fromEmpty)
         fill(original.document());
-    RtfPieces pieces(original.document(), nullptr, SmallPieces);
+    DocumentPieces pieces(original.document(), asRtf ? rtf : &DocumentPieces::plainText, nullptr, SmallPieces);
     pieces.renderAll();
     edit(original.document());
     QVERIFY(!fromEmpty || !pieces.isCurrent());
@@ -133,15 +157,16 @@ void tst_RtfPieces::piecesReadBackAsTheDocument()
     QVERIFY(pieces.isCurrent());
     QVERIFY(pieces.pieces().size() > 5 || original.document()->characterCount() < 10 * SmallPieces);
 
-    // The pieces keep all that saving the whole document keeps.
-    QCOMPARE(readBack(pieces.pieces()), readBack({RtfWriter::write(original.document())}));
+    // The pieces keep all that writing the whole document at once keeps.
+    const auto [fromPieces, whole] = readBoth(asRtf, pieces.pieces(), original.document());
+    QCOMPARE(fromPieces, whole);
 }
 
-void tst_RtfPieces::aWordTypedRewritesOnlyItsPiece()
+void tst_DocumentPieces::aWordTypedRewritesOnlyItsPiece()
 {
     RichTextBox text;
     fill(text.document());
-    RtfPieces pieces(text.document(), nullptr, SmallPieces);
+    DocumentPieces pieces(text.document(), rtf, nullptr, SmallPieces);
     pieces.renderAll();
     const int count = int(pieces.pieces().size());
     QCOMPARE(pieces.renderCount(), count);
@@ -156,5 +181,5 @@ void tst_RtfPieces::aWordTypedRewritesOnlyItsPiece()
     QCOMPARE(readBack(pieces.pieces()), readBack({RtfWriter::write(text.document())}));
 }
 
-QTEST_MAIN(tst_RtfPieces)
-#include "tst_rtfpieces.moc"
+QTEST_MAIN(tst_DocumentPieces)
+#include "tst_documentpieces.moc"
