@@ -28,6 +28,7 @@ public:
 
     RecoveryWatch(QWidget *window, RichTextBox *text, Kind kind, const QString &sessionPath, int delayMs,
                   QObject *parent);
+    // Waits for a write on its way; the copy stays as it is on disk.
     ~RecoveryWatch() override;
 
     // Writes now if a write is due, and waits until it is on disk.

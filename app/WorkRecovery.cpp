@@ -5,13 +5,21 @@
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
 #include "htmledit/frmEditor.h"
+#include "platform/ProgramEnd.h"
 #include "platform/RichTextBox.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
+
+namespace {
+
+WorkRecovery *activeRecovery = nullptr;
+
+} // namespace
 
 WorkRecovery::WorkRecovery(frmMain *mainWindow, const QString &root)
     : QObject(mainWindow)
@@ -24,12 +32,37 @@ WorkRecovery::WorkRecovery(frmMain *mainWindow, const QString &root)
     connect(mainWindow, &frmMain::childAdded, this, &WorkRecovery::watch);
     for (QMdiSubWindow *sub : mainWindow->mdiArea()->subWindowList())
         watch(sub->widget());
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &WorkRecovery::keepIfEndedAtOnce);
+    if (!activeRecovery)
+        qAddPostRoutine(&WorkRecovery::endOfProcess);
+    activeRecovery = this;
 }
 
 WorkRecovery::~WorkRecovery()
 {
+    if (activeRecovery == this)
+        activeRecovery = nullptr;
+    if (m_kept)
+        return;
     qDeleteAll(m_watches);
     m_store.closeCleanly();
+}
+
+void WorkRecovery::keepIfEndedAtOnce()
+{
+    if (!ProgramEnd::endedAtOnce())
+        return;
+    flush();
+    // The windows close after this; their copies must not go with them.
+    qDeleteAll(m_watches);
+    m_watches.clear();
+    m_kept = true;
+}
+
+void WorkRecovery::endOfProcess()
+{
+    if (activeRecovery && !activeRecovery->m_kept)
+        activeRecovery->m_store.closeCleanly();
 }
 
 void WorkRecovery::watch(QWidget *form)

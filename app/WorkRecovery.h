@@ -13,7 +13,10 @@ class RecoveryWatch;
 // the program runs, and offers it back at the start that follows a crash,
 // a kill or a power loss. A window's copy is written at most WriteDelayMs
 // after a change, off the window's thread where it costs anything, and goes
-// when the window is saved, closed without saving, or the program ends.
+// when the window is saved or closed without saving, and all go when the
+// program ends normally. A program ended at once (the photo explorer's
+// "Exit") asked no window about its changes: their copies stay, and the next
+// start offers them.
 class WorkRecovery : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,12 @@ public:
 
 private:
     void watch(QWidget *form);
+    // The event loop is left: after an end at once, every copy is written
+    // and kept.
+    void keepIfEndedAtOnce();
+    // The process ends without the main window having closed (as a program
+    // hosting Tarvelin may end): a normal end all the same.
+    static void endOfProcess();
     bool askToRecover(const QList<RecoveryEntry> &entries);
     void restore(const RecoveryEntry &entry);
     void restoreDocument(const RecoveryEntry &entry);
@@ -46,4 +55,5 @@ private:
     frmMain *m_main;
     RecoveryStore m_store;
     QList<RecoveryWatch *> m_watches;
+    bool m_kept = false;
 };

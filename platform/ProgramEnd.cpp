@@ -12,14 +12,23 @@ std::function<void()> &handler()
     return installed;
 }
 
+bool ended = false;
+
 } // namespace
 
 void now()
 {
-    if (handler())
+    if (handler()) {
         handler()();
-    else
-        QCoreApplication::exit(0);
+        return;
+    }
+    ended = true;
+    QCoreApplication::exit(0);
+}
+
+bool endedAtOnce()
+{
+    return ended;
 }
 
 void setHandler(std::function<void()> replacement)

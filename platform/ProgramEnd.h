@@ -7,6 +7,9 @@
 namespace ProgramEnd {
 
 void now();
+// Whether now() ended the program, without asking any window: their unsaved
+// work is still on screen as the program goes.
+bool endedAtOnce();
 // Replaces what now() does; an empty handler restores the default.
 void setHandler(std::function<void()> handler);
 

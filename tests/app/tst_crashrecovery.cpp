@@ -7,6 +7,7 @@
 #include "editor/frmDocument.h"
 #include "htmledit/frmEditor.h"
 #include "app/ChildWindowCommands.h"
+#include "platform/ProgramEnd.h"
 #include "platform/RichTextBox.h"
 #include "support/EventWait.h"
 #include "support/ModalScript.h"
@@ -73,6 +74,31 @@ int typeAndWait()
     return QApplication::exec();
 }
 
+// Types, then ends the program as the photo explorer's "Exit" does, before
+// the copy was due.
+int typeAndEndAtOnce()
+{
+    Main();
+    QWidget *typing = TestSupport::focusForTyping(MainForm->activeDocument()->rtfText());
+    if (!typing)
+        return 2;
+    QTest::keyClicks(typing, Typed);
+    QTimer::singleShot(0, [] { ProgramEnd::now(); });
+    return QApplication::exec();
+}
+
+// Types, waits until the copy is kept, and leaves main() with the main
+// window still open, as a program hosting Tarvelin ends.
+int typeAndReturn()
+{
+    Main();
+    QWidget *typing = TestSupport::focusForTyping(MainForm->activeDocument()->rtfText());
+    if (!typing)
+        return 2;
+    QTest::keyClicks(typing, Typed);
+    return TestSupport::waitUntil([] { return entryCount() == 1; }, 10000) ? 0 : 4;
+}
+
 // Starts, answers the recovery question, and reports each window.
 int recoverAndReport(const QString &answer)
 {
@@ -112,6 +138,8 @@ class tst_CrashRecovery : public QObject
 private slots:
     void killedWorkComesBackAndACleanEndLeavesNothing();
     void declinedWorkIsNotOfferedAgain();
+    void endingAtOnceKeepsTheWork();
+    void normalEndOfTheProcessKeepsNothing();
 
 private:
     QStringList run(const QByteArray &role, bool killWhenTyped = false);
@@ -192,6 +220,25 @@ void tst_CrashRecovery::declinedWorkIsNotOfferedAgain()
     QVERIFY2(!next.join(u'\n').contains(QStringLiteral("question:")), qPrintable(next.join(u'\n')));
 }
 
+void tst_CrashRecovery::endingAtOnceKeepsTheWork()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(run("end-at-once").isEmpty());
+    const QStringList report = run("recover-yes");
+    QVERIFY2(report.size() == 3, qPrintable(report.join(u'\n')));
+    QVERIFY2(report.at(0).startsWith(QStringLiteral("question: ")), qPrintable(report.at(0)));
+    QCOMPARE(report.at(1), QStringLiteral("document: Documento 1|Hola mundo|modified|plain"));
+}
+
+void tst_CrashRecovery::normalEndOfTheProcessKeepsNothing()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(run("type-and-return").isEmpty());
+    const QStringList next = run("recover-yes");
+    QVERIFY2(!next.join(u'\n').contains(QStringLiteral("question:")), qPrintable(next.join(u'\n')));
+    QVERIFY2(next.contains(QStringLiteral("document: Documento 1||unmodified|plain")), qPrintable(next.join(u'\n')));
+}
+
 int main(int argc, char *argv[])
 {
     setApplicationAttributes();
@@ -199,6 +246,10 @@ int main(int argc, char *argv[])
     const QByteArray role = qgetenv(RoleVariable);
     if (role == "type")
         return typeAndWait();
+    if (role == "end-at-once")
+        return typeAndEndAtOnce();
+    if (role == "type-and-return")
+        return typeAndReturn();
     if (role.startsWith("recover-"))
         return recoverAndReport(role == "recover-yes" ? QStringLiteral("Sí") : QStringLiteral("No"));
     tst_CrashRecovery test;
