@@ -1,6 +1,6 @@
 #include "app/RecoveryWatch.h"
 
-#include "editor/DocumentFileCommands.h"
+#include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
 #include "platform/DocumentPieces.h"
 #include "rtf/RtfWriter.h"
@@ -70,10 +70,9 @@ RecoveryEntry RecoveryWatch::describe() const
     entry.caption = m_window->windowTitle();
     entry.time = QDateTime::currentDateTime();
     entry.format = isRtf() ? QStringLiteral("rtf") : QStringLiteral("text");
-    if (m_kind == Kind::Document) {
+    if (auto *document = qobject_cast<frmDocument *>(m_window.data())) {
         entry.kind = QLatin1String(DocumentKind);
-        if (!DocumentFileCommands::isUnnamed(entry.caption))
-            entry.path = entry.caption;
+        entry.path = document->filePath();
     } else {
         entry.kind = QLatin1String(EditorKind);
     }

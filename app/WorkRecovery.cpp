@@ -144,7 +144,10 @@ void WorkRecovery::restoreDocument(const RecoveryEntry &entry)
         text->restoreRtfPieces(entry.parts);
     else
         text->restorePlainText(entry.parts.value(0));
-    document->setWindowTitle(entry.caption);
+    if (entry.path.isEmpty())
+        document->setWindowTitle(entry.caption);
+    else
+        document->setFilePath(entry.path);
     text->document()->setModified(true);
 }
 

@@ -29,11 +29,6 @@ CommonDialog *DocumentFileCommands::dialog() const
     return m_host->commonDialog();
 }
 
-bool DocumentFileCommands::isUnnamed(const QString &caption)
-{
-    return caption.left(8) == QLatin1String("Document");
-}
-
 void DocumentFileCommands::watchForSaveRequests(QWidget *form)
 {
     if (auto *document = qobject_cast<frmDocument *>(form))
@@ -43,7 +38,7 @@ void DocumentFileCommands::watchForSaveRequests(QWidget *form)
 bool DocumentFileCommands::load(frmDocument *document, const QString &path, QWidget *messageParent)
 {
     if (document->rtfText()->loadFile(path)) {
-        document->setWindowTitle(path);
+        document->setFilePath(path);
         return true;
     }
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
@@ -67,7 +62,7 @@ RichTextBox::FileFormat DocumentFileCommands::saveAsFormat(const QString &path, 
 void DocumentFileCommands::saveBeforeClosing(frmDocument *document)
 {
     // A document without a file gets its name now, as "Guardar como..." gives it.
-    if (isUnnamed(document->windowTitle()))
+    if (document->isUntitled())
         saveDocumentAs(document);
     else
         saveDocument(document);
@@ -97,8 +92,8 @@ void DocumentFileCommands::save()
 bool DocumentFileCommands::saveDocument(frmDocument *document)
 {
     const QPointer<frmDocument> target(document);
-    if (!isUnnamed(document->windowTitle()))
-        return write(document, document->windowTitle(), document->rtfText()->fileFormat());
+    if (!document->isUntitled())
+        return write(document, document->filePath(), document->rtfText()->fileFormat());
     const std::optional<QString> path = askForFileName(SaveTitle);
     if (!path || !target)
         return false;
@@ -138,7 +133,7 @@ bool DocumentFileCommands::writeAs(frmDocument *document, const QString &path)
     // A failed save leaves the document named as it was.
     if (!write(document, path, saveAsFormat(path, document->rtfText()->fileFormat())))
         return false;
-    document->setWindowTitle(path);
+    document->setFilePath(path);
     return true;
 }
 

@@ -14,8 +14,7 @@ class QWidget;
 // The main window's file commands on the active document: open, save, save
 // as, print, the printer dialog and inserting a picture. All of them share
 // the main window's one common dialog, whose settings carry over from one
-// command to the next. A document's caption is its file name; "Documento N"
-// marks one that has no file yet.
+// command to the next.
 class DocumentFileCommands : public QObject
 {
     Q_OBJECT
@@ -43,9 +42,6 @@ public:
     void print();
     void pageSetup();
     void insertImage();
-
-    // Documents captioned like this have never been opened from or saved to a file.
-    static bool isUnnamed(const QString &caption);
 
     // Loads path into document (RTF, or plain text as it is written) and
     // captions it with the path; says so to the user and returns false when

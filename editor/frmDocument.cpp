@@ -1,6 +1,5 @@
 #include "editor/frmDocument.h"
 
-#include "editor/DocumentFileCommands.h"
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
 #include "platform/SaveQuestion.h"
@@ -33,7 +32,13 @@ bool frmDocument::isModified() const
 
 bool frmDocument::isUntouched() const
 {
-    return DocumentFileCommands::isUnnamed(windowTitle()) && !isModified() && m_rtfText->document()->isEmpty();
+    return isUntitled() && !isModified() && m_rtfText->document()->isEmpty();
+}
+
+void frmDocument::setFilePath(const QString &path)
+{
+    m_filePath = path;
+    setWindowTitle(path);
 }
 
 bool frmDocument::maybeSave()

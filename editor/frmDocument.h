@@ -6,8 +6,9 @@
 
 class RichTextBox;
 
-// One rich-text document inside the main window. Its caption is its name:
-// "Documento N" until it is opened from or saved to a file.
+// One rich-text document inside the main window. It knows the file it
+// belongs to; its caption shows that file's path, or "Documento N" until it
+// is opened from or saved to a file.
 class frmDocument : public QWidget, public UnsavedChanges
 {
     Q_OBJECT
@@ -19,6 +20,11 @@ public:
 
     // Changed since it was created, opened or saved.
     bool isModified() const;
+    // The file the document was opened from or saved to; empty when none.
+    QString filePath() const { return m_filePath; }
+    // Belongs to path from now on, and says so in the caption.
+    void setFilePath(const QString &path);
+    bool isUntitled() const { return m_filePath.isEmpty(); }
     // A new document nobody has typed in: no file, no change, no text.
     bool isUntouched() const;
     bool maybeSave() override;
@@ -36,4 +42,5 @@ private:
     void layoutText();
 
     RichTextBox *m_rtfText;
+    QString m_filePath;
 };
