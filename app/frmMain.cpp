@@ -34,8 +34,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-frmMain *MainForm = nullptr;
-
 namespace {
 
 // Separators in a row that make the stretch of toolbar under the two lists.
@@ -73,7 +71,6 @@ private:
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
-    MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromUtf8(Caption));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -111,8 +108,6 @@ frmMain::~frmMain()
         if (auto *document = qobject_cast<frmDocument *>(sub->widget()))
             disconnect(document->rtfText(), nullptr, m_formatCommands, nullptr);
     }
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
 void frmMain::createFrameCommands()

@@ -132,6 +132,3 @@ private:
     QRect m_placementTwips;
     int m_documentCount = 0;
 };
-
-// The one main window of the program; set when it is created.
-extern frmMain *MainForm;
