@@ -3,6 +3,7 @@
 #include "app/frmAbout.h"
 #include "app/frmCredits.h"
 #include "app/frmMain.h"
+#include "platform/CommandActions.h"
 #include "tools/Execute.h"
 #include "tools/frmCalculator.h"
 #include "tools/frmClock.h"
@@ -14,17 +15,19 @@ AccessoryCommands::AccessoryCommands(frmMain *mainWindow)
     : QObject(mainWindow)
     , m_main(mainWindow)
 {
-    connectMenuItem("mnuExtraCalculator", &AccessoryCommands::showCalculator);
-    connectMenuItem("mnuExtraKlok", &AccessoryCommands::showClock);
-    connectMenuItem("mnuExtraExecute", &AccessoryCommands::showExecute);
-    connectMenuItem("mnuHelpSearchForHelpOn", &AccessoryCommands::showHelp);
-    connectMenuItem("mnuHelpCredits", &AccessoryCommands::showCredits);
-    connectMenuItem("mnuHelpAbout", &AccessoryCommands::showAbout);
+    m_clockItem = makeMenuItem("mnuExtraKlok", "&Reloj", &AccessoryCommands::showClock);
+    m_calculatorItem = makeMenuItem("mnuExtraCalculator", "Ca&lculadora", &AccessoryCommands::showCalculator);
+    m_executeItem = makeMenuItem("mnuExtraExecute", "E&jecutar", &AccessoryCommands::showExecute);
+    m_helpItem = makeMenuItem("mnuHelpSearchForHelpOn", "A&yuda", &AccessoryCommands::showHelp);
+    m_creditsItem = makeMenuItem("mnuHelpCredits", "&Créditos", &AccessoryCommands::showCredits);
+    m_aboutItem = makeMenuItem("mnuHelpAbout", "&Información", &AccessoryCommands::showAbout);
 }
 
-void AccessoryCommands::connectMenuItem(const char *name, void (AccessoryCommands::*command)())
+QAction *AccessoryCommands::makeMenuItem(const char *name, const char *caption, void (AccessoryCommands::*command)())
 {
-    connect(m_main->menuItem(QLatin1String(name)), &QAction::triggered, this, command);
+    QAction *item = CommandActions::makeMenuItem(m_main, name, caption);
+    connect(item, &QAction::triggered, this, command);
+    return item;
 }
 
 void AccessoryCommands::showHelp()

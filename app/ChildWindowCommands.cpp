@@ -5,6 +5,7 @@
 #include "htmledit/frmEditor.h"
 #include "photos/ThumbsPresenter.h"
 #include "photos/frmThumbs.h"
+#include "platform/CommandActions.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
 
@@ -32,12 +33,13 @@ ChildWindowCommands::ChildWindowCommands(frmMain *mainWindow)
     : QObject(mainWindow)
     , m_main(mainWindow)
 {
-    connect(mainWindow->menuItem(QStringLiteral("mnuExtraWebBrowser")), &QAction::triggered, this,
-            [this] { openWebBrowser(); });
-    connect(mainWindow->menuItem(QStringLiteral("mnuExtraEditor")), &QAction::triggered, this,
-            &ChildWindowCommands::showEditor);
-    connect(mainWindow->menuItem(QStringLiteral("mnuExtraThumbs")), &QAction::triggered, this,
-            &ChildWindowCommands::showThumbs);
+    using CommandActions::makeMenuItem;
+    m_webBrowserItem = makeMenuItem(mainWindow, "mnuExtraWebBrowser", "&Navegador de Internet");
+    connect(m_webBrowserItem, &QAction::triggered, this, [this] { openWebBrowser(); });
+    m_editorItem = makeMenuItem(mainWindow, "mnuExtraEditor", "E&ditor HTML");
+    connect(m_editorItem, &QAction::triggered, this, &ChildWindowCommands::showEditor);
+    m_thumbsItem = makeMenuItem(mainWindow, "mnuExtraThumbs", "&FotoExplorador");
+    connect(m_thumbsItem, &QAction::triggered, this, &ChildWindowCommands::showThumbs);
 }
 
 frmWebBrowser *ChildWindowCommands::openWebBrowser(frmWebBrowser::Start start)

@@ -9,6 +9,7 @@ class frmBrowser;
 class frmEditor;
 class frmMain;
 class frmThumbs;
+class QAction;
 
 // Opens the main window's children other than documents: a new web browser
 // at every request, and the one HTML editor, preview browser and photo
@@ -20,7 +21,12 @@ class ChildWindowCommands : public QObject
     Q_OBJECT
 
 public:
+    // The menu items are children of the main window, which places them.
     explicit ChildWindowCommands(frmMain *mainWindow);
+
+    QAction *webBrowserItem() const { return m_webBrowserItem; }
+    QAction *editorItem() const { return m_editorItem; }
+    QAction *thumbsItem() const { return m_thumbsItem; }
 
     frmWebBrowser *openWebBrowser(frmWebBrowser::Start start = frmWebBrowser::Start::Home);
     frmEditor *showEditor();
@@ -36,6 +42,9 @@ private:
     void showPreviewOf(const QString &path);
 
     frmMain *m_main;
+    QAction *m_webBrowserItem;
+    QAction *m_editorItem;
+    QAction *m_thumbsItem;
     QPointer<frmEditor> m_editor;
     QPointer<frmBrowser> m_preview;
     QPointer<frmThumbs> m_thumbs;

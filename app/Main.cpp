@@ -40,7 +40,7 @@ void setApplicationAttributes()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-void Main()
+frmMain *Main()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Tarvelin"));
     // Lets the desktop match the windows to the installed menu entry and its icon.
@@ -71,4 +71,5 @@ void Main()
             manager.cancel();
         manager.release();
     });
+    return mainWindow;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// Start-up: splash, main window loaded and shown maximized. Returns while
-// the main window stays open; call once per process.
-void Main();
+class frmMain;
+
+// Start-up: splash, main window loaded and shown maximized. Returns the main
+// window, which stays open and deletes itself when closed; call once per process.
+frmMain *Main();
 
 // Settings the QApplication reads when it is made, so call before that: the
 // web engine, loaded only when a browser opens, shares the windows' OpenGL

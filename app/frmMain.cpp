@@ -6,9 +6,11 @@
 #include "editor/DocumentCommands.h"
 #include "editor/DocumentEditCommands.h"
 #include "editor/DocumentFileCommands.h"
+#include "editor/DocumentHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Accessibility.h"
 #include "platform/ChildMenuBar.h"
+#include "platform/CommandActions.h"
 #include "platform/CommonDialog.h"
 #include "platform/FontFamilies.h"
 #include "platform/Forms.h"
@@ -21,7 +23,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMdiArea>
@@ -33,46 +34,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-frmMain *MainForm = nullptr;
-
 namespace {
-
-struct MenuEntry
-{
-    const char *name;
-    const char *caption; // nullptr for a separator line
-    const char *shortcut = nullptr;
-};
-
-struct ToolbarEntry
-{
-    const char *key; // nullptr for a separator
-    const char *tooltip = nullptr;
-    const char *image = nullptr;
-};
 
 // Separators in a row that make the stretch of toolbar under the two lists.
 constexpr int ListStretchSeparators = 31;
-
-const ToolbarEntry ToolbarButtons[] = {
-    {"Nieuw", "Nuevo", "New"},
-    {"Openen", "Abrir", "Open"},
-    {"Opslaan", "Guardar", "Save"},
-    {nullptr},
-    {"Afdrukken", "Imprimir", "Print"},
-    {nullptr},
-    {"Knippen", "Cortar", "Cut"},
-    {"Kopieeren", "Copiar", "Copy"},
-    {"Plakken", "Pegar", "Paste"},
-    {nullptr},
-    {"Dik", "Negrita", "Bold"},
-    {"Schuin", "Itálica", "Italic"},
-    {"Onderstreept", "Subrayar", "Underline"},
-    {nullptr},
-    {"Align Left", "Alinear a la izquierda", "Align Left"},
-    {"Center", "Centrar", "Center"},
-    {"Align Right", "Alinear a la derecha", "Align Right"},
-};
 
 // A maximized child keeps its own title bar inside the frame, so the frame's
 // caption stays the program's caption instead of gaining " - [child]".
@@ -101,17 +66,11 @@ private:
     QSize m_normalSize;
 };
 
-QIcon toolbarImage(const char *key)
-{
-    return QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(key)));
-}
-
 } // namespace
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
 {
-    MainForm = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromUtf8(Caption));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -126,136 +85,121 @@ frmMain::frmMain(QWidget *parent)
 
     m_dlgCommonDialog = new CommonDialog(this);
     m_dlgCommonDialog->setObjectName(QStringLiteral("dlgCommonDialog"));
+    m_documents = new DocumentHost(this, m_mdiArea, m_dlgCommonDialog);
+    connect(m_documents, &DocumentHost::newDocumentRequested, this, &frmMain::openNewDocument);
 
     createStatusBar();
     createToolBar();
-    createMenus();
+    createFrameCommands();
     createCommands();
+    addToolbarButtons();
+    createMenus();
 }
 
 frmMain::~frmMain()
 {
     // Children closing while the frame is torn down must not reach its menu
-    // bar, its list of child menus or its toolbar.
+    // bar, its list of child menus, its document host or the formatting buttons.
     disconnect(m_mdiArea, nullptr, this, nullptr);
+    disconnect(m_mdiArea, nullptr, m_documents, nullptr);
     for (auto it = m_childMenus.cbegin(); it != m_childMenus.cend(); ++it)
         disconnect(it.key(), nullptr, this, nullptr);
     for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
         if (auto *document = qobject_cast<frmDocument *>(sub->widget()))
-            disconnect(document->rtfText(), nullptr, this, nullptr);
+            disconnect(document->rtfText(), nullptr, m_formatCommands, nullptr);
     }
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
-void frmMain::createMenus()
+void frmMain::createFrameCommands()
 {
-    const auto addMenu = [this](const char *name, const QString &caption,
-                                const std::initializer_list<MenuEntry> &items) {
-        auto *menu = new QMenu(caption, this);
-        menu->setObjectName(QLatin1String(name));
-        for (const MenuEntry &item : items) {
-            QAction *action = item.caption ? menu->addAction(QString::fromUtf8(item.caption)) : menu->addSeparator();
-            action->setParent(this);
-            action->setObjectName(QLatin1String(item.name));
-            if (item.shortcut)
-                action->setShortcut(QKeySequence(QLatin1String(item.shortcut)));
-        }
-        m_mainMenus.append(menu);
-        return menu;
-    };
+    using CommandActions::makeMenuItem;
+    m_exitItem = makeMenuItem(this, "mnuFileExit", "S&alir");
+    connect(m_exitItem, &QAction::triggered, this, &QWidget::close);
 
-    addMenu("mnuFile", QStringLiteral("&Archivo"),
-            {{"mnuFileNew", "&Nuevo", "Ctrl+N"},
-             {"mnuFileOpen", "&Abrir...", "Ctrl+A"},
-             {"mnuFileBar0", nullptr},
-             {"mnuFileSave", "&Guardar", "Ctrl+G"},
-             {"mnuFileSaveAs", "Guardar &como...", "Ctrl+C"},
-             {"mnuFileBar1", nullptr},
-             {"mnuFilePageSetup", "Imprimir Pá&gina"},
-             {"mnuFilePrint", "&Imprimir"},
-             {"mnuFileBar2", nullptr},
-             {"mnuFileInsertfile", "I&nsertar Imágen"},
-             {"mnuFileBar3(1)", nullptr},
-             {"mnuFileExit", "S&alir"}});
-    menuItem(QStringLiteral("mnuFileBar3(1)"))->setVisible(false);
-
-    addMenu("mnuEdit", QStringLiteral("&Edición"),
-            {{"mnuEditCut", "C&ortar", "Ctrl+O"},
-             {"mnuEditCopy", "Cop&iar", "Ctrl+I"},
-             {"mnuEditPaste", "&Pegar", "Ctrl+P"},
-             {"mnuEditTime", "&Hora y Fecha"},
-             {"mnuEditFind", "B&uscar"}});
-
-    QMenu *view = addMenu("mnuView", QStringLiteral("&Ver"),
-                          {{"mnuViewToolbar", "Barra de &Herramientas"}, {"mnuViewStatusBar", "Barra de &Estado"}});
-    QAction *viewToolbar = view->actions().at(0);
-    QAction *viewStatusBar = view->actions().at(1);
-    for (QAction *item : {viewToolbar, viewStatusBar}) {
+    m_viewToolbarItem = makeMenuItem(this, "mnuViewToolbar", "Barra de &Herramientas");
+    m_viewStatusBarItem = makeMenuItem(this, "mnuViewStatusBar", "Barra de &Estado");
+    for (QAction *item : {m_viewToolbarItem, m_viewStatusBarItem}) {
         item->setCheckable(true);
         item->setChecked(true);
     }
-    connect(viewToolbar, &QAction::triggered, this, [=] { toggleBar(viewToolbar, m_tbToolBar); });
-    connect(viewStatusBar, &QAction::triggered, this, [=] { toggleBar(viewStatusBar, statusBar()); });
+    connect(m_viewToolbarItem, &QAction::triggered, this, [this] { toggleBar(m_viewToolbarItem, m_tbToolBar); });
+    connect(m_viewStatusBarItem, &QAction::triggered, this, [this] { toggleBar(m_viewStatusBarItem, statusBar()); });
 
-    QMenu *color = addMenu("mnuOpmaak", QStringLiteral("&Color"), {});
-    for (const char *name : {"mnuOpmaakVoorgrond", "mnuOpmaakAchtergrond"}) {
-        auto *sub = color->addMenu(QLatin1String(name) == QLatin1String("mnuOpmaakVoorgrond")
-                                       ? QStringLiteral("&Color de Fuente")
-                                       : QStringLiteral("&Fondo"));
-        sub->setObjectName(QLatin1String(name));
-    }
-
-    m_mnuWindow = addMenu("mnuWindow", QStringLiteral("&Ventana"),
-                          {{"mnuWindowNewWindow", "&Nueva Ventana"},
-                           {"mnuWindowBar0", nullptr},
-                           {"mnuWindowCascade", "&Cascada"},
-                           {"mnuWindowTileHorizontal", "&Alineación Horizontal"},
-                           {"mnuWindowTileVertical", "Alineación &Vertical"}});
-    connect(m_mnuWindow, &QMenu::aboutToShow, this, &frmMain::updateWindowList);
-
-    addMenu("mnuExtra", QStringLiteral("E&xtras"),
-            {{"mnuExtraWebBrowser", "&Navegador de Internet"},
-             {"mnuExtraKlok", "&Reloj"},
-             {"mnuExtraCalculator", "Ca&lculadora"},
-             {"mnuExtraEditor", "E&ditor HTML"},
-             {"mnuExtraThumbs", "&FotoExplorador"},
-             {"mnuExtraExecute", "E&jecutar"}});
-
-    addMenu("mnuHelp", QStringLiteral("&Ayuda"),
-            {{"mnuHelpSearchForHelpOn", "A&yuda"},
-             {"mnuHelpBar0", nullptr},
-             {"mnuHelpCredits", "&Créditos"},
-             {"mnuHelpAbout", "&Información"}});
-
-    const auto item = [this](const char *name) { return menuItem(QLatin1String(name)); };
-    connect(item("mnuFileNew"), &QAction::triggered, this, &frmMain::openNewDocument);
-    connect(item("mnuWindowNewWindow"), &QAction::triggered, this, &frmMain::openNewDocument);
-    connect(item("mnuFileExit"), &QAction::triggered, this, &QWidget::close);
-    connect(item("mnuWindowCascade"), &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
-    connect(item("mnuWindowTileHorizontal"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
-    connect(item("mnuWindowTileVertical"), &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
-
-    updateMenuBar();
+    m_newWindowItem = makeMenuItem(this, "mnuWindowNewWindow", "&Nueva Ventana");
+    connect(m_newWindowItem, &QAction::triggered, this, &frmMain::openNewDocument);
+    m_cascadeItem = makeMenuItem(this, "mnuWindowCascade", "&Cascada");
+    connect(m_cascadeItem, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
+    m_tileHorizontalItem = makeMenuItem(this, "mnuWindowTileHorizontal", "&Alineación Horizontal");
+    connect(m_tileHorizontalItem, &QAction::triggered, this, [this] { tileSubWindows(Qt::Vertical); });
+    m_tileVerticalItem = makeMenuItem(this, "mnuWindowTileVertical", "Alineación &Vertical");
+    connect(m_tileVerticalItem, &QAction::triggered, this, [this] { tileSubWindows(Qt::Horizontal); });
 }
 
 void frmMain::createCommands()
 {
-    new DocumentCommands(this);
-    // A formatting button presses itself when clicked. Connected after the
-    // commands, so it runs once the click has been carried out and then shows
-    // what the text says.
-    connect(m_tbToolBar, &QToolBar::actionTriggered, this, [this](QAction *button) {
-        if (button->isCheckable())
-            showFormatting(activeDocument());
-    });
-    auto *fileCommands = new DocumentFileCommands(this);
-    connect(this, &frmMain::childAdded, fileCommands, &DocumentFileCommands::watchForSaveRequests);
-    connect(this, &frmMain::childAdded, this, &frmMain::watchDocument);
-    new DocumentEditCommands(this);
-    new AccessoryCommands(this);
+    m_fileCommands = new DocumentFileCommands(m_documents, m_tbToolBar);
+    connect(this, &frmMain::childAdded, m_fileCommands, &DocumentFileCommands::watchForSaveRequests);
+    m_editCommands = new DocumentEditCommands(m_documents, m_tbToolBar);
+    m_formatCommands = new DocumentCommands(m_documents, m_tbToolBar, m_cboFont, m_cboSize);
+    m_accessories = new AccessoryCommands(this);
     m_childWindows = new ChildWindowCommands(this);
     new FileDrops(this);
+}
+
+QMenu *frmMain::addMenu(const char *name, const QString &caption)
+{
+    auto *menu = new QMenu(caption, this);
+    menu->setObjectName(QLatin1String(name));
+    m_mainMenus.append(menu);
+    return menu;
+}
+
+QAction *frmMain::addSeparator(QMenu *menu, const char *name)
+{
+    QAction *separator = menu->addSeparator();
+    separator->setParent(this);
+    separator->setObjectName(QLatin1String(name));
+    return separator;
+}
+
+void frmMain::createMenus()
+{
+    QMenu *file = addMenu("mnuFile", QStringLiteral("&Archivo"));
+    file->addActions({m_fileCommands->newItem(), m_fileCommands->openItem()});
+    addSeparator(file, "mnuFileBar0");
+    file->addActions({m_fileCommands->saveItem(), m_fileCommands->saveAsItem()});
+    addSeparator(file, "mnuFileBar1");
+    file->addActions({m_fileCommands->pageSetupItem(), m_fileCommands->printItem()});
+    addSeparator(file, "mnuFileBar2");
+    file->addAction(m_fileCommands->insertImageItem());
+    addSeparator(file, "mnuFileBar3(1)")->setVisible(false);
+    file->addAction(m_exitItem);
+
+    QMenu *edit = addMenu("mnuEdit", QStringLiteral("&Edición"));
+    edit->addActions({m_editCommands->cutItem(), m_editCommands->copyItem(), m_editCommands->pasteItem(),
+                      m_editCommands->timeItem(), m_editCommands->findItem()});
+
+    QMenu *view = addMenu("mnuView", QStringLiteral("&Ver"));
+    view->addActions({m_viewToolbarItem, m_viewStatusBarItem});
+
+    m_formatCommands->addColorMenus(addMenu("mnuOpmaak", QStringLiteral("&Color")));
+
+    m_mnuWindow = addMenu("mnuWindow", QStringLiteral("&Ventana"));
+    m_mnuWindow->addAction(m_newWindowItem);
+    addSeparator(m_mnuWindow, "mnuWindowBar0");
+    m_mnuWindow->addActions({m_cascadeItem, m_tileHorizontalItem, m_tileVerticalItem});
+    connect(m_mnuWindow, &QMenu::aboutToShow, this, &frmMain::updateWindowList);
+
+    QMenu *extras = addMenu("mnuExtra", QStringLiteral("E&xtras"));
+    extras->addActions({m_childWindows->webBrowserItem(), m_accessories->clockItem(), m_accessories->calculatorItem(),
+                        m_childWindows->editorItem(), m_childWindows->thumbsItem(), m_accessories->executeItem()});
+
+    QMenu *help = addMenu("mnuHelp", QStringLiteral("&Ayuda"));
+    help->addAction(m_accessories->helpItem());
+    addSeparator(help, "mnuHelpBar0");
+    help->addActions({m_accessories->creditsItem(), m_accessories->aboutItem()});
+
+    updateMenuBar();
 }
 
 void frmMain::createToolBar()
@@ -269,33 +213,6 @@ void frmMain::createToolBar()
     m_tbToolBar->toggleViewAction()->setVisible(false);
     addToolBar(Qt::TopToolBarArea, m_tbToolBar);
 
-    auto *alignment = new QActionGroup(this);
-    alignment->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-
-    const auto addButton = [this](const ToolbarEntry &entry) {
-        if (!entry.key)
-            return m_tbToolBar->addSeparator();
-        QAction *button = m_tbToolBar->addAction(toolbarImage(entry.image), QString());
-        button->setObjectName(QLatin1String(entry.key));
-        button->setToolTip(QString::fromUtf8(entry.tooltip));
-        return button;
-    };
-    for (const ToolbarEntry &entry : ToolbarButtons) {
-        QAction *button = addButton(entry);
-        const QString key = button->objectName();
-        if (key == QLatin1String("Dik") || key == QLatin1String("Schuin") || key == QLatin1String("Onderstreept"))
-            button->setCheckable(true);
-        if (key.startsWith(QLatin1String("Align")) || key == QLatin1String("Center")) {
-            button->setCheckable(true);
-            alignment->addAction(button);
-        }
-    }
-    for (int i = 0; i < ListStretchSeparators; ++i)
-        m_listSeparators.append(m_tbToolBar->addSeparator());
-    addButton({"Help2", "Ayuda", "Help2"});
-
-    Accessibility::nameToolbarButtons(m_tbToolBar);
-
     m_cboFont = new QComboBox(m_tbToolBar);
     m_cboFont->setObjectName(QStringLiteral("cboFont"));
     m_cboFont->setAccessibleName(QStringLiteral("Fuente"));
@@ -303,6 +220,33 @@ void frmMain::createToolBar()
     m_cboSize->setObjectName(QStringLiteral("cboSize"));
     m_cboSize->setAccessibleName(QStringLiteral("Tamaño"));
     m_tbToolBar->installEventFilter(this);
+}
+
+void frmMain::addToolbarButtons()
+{
+    // nullptr stands for a separator.
+    QAction *const buttons[] = {
+        m_fileCommands->newButton(),          m_fileCommands->openButton(),
+        m_fileCommands->saveButton(),         nullptr,
+        m_fileCommands->printButton(),        nullptr,
+        m_editCommands->cutButton(),          m_editCommands->copyButton(),
+        m_editCommands->pasteButton(),        nullptr,
+        m_formatCommands->boldButton(),       m_formatCommands->italicButton(),
+        m_formatCommands->underlineButton(),  nullptr,
+        m_formatCommands->alignLeftButton(),  m_formatCommands->centerButton(),
+        m_formatCommands->alignRightButton(),
+    };
+    for (QAction *button : buttons) {
+        if (button)
+            m_tbToolBar->addAction(button);
+        else
+            m_tbToolBar->addSeparator();
+    }
+    // The font and size lists lie over this stretch of separators.
+    for (int i = 0; i < ListStretchSeparators; ++i)
+        m_listSeparators.append(m_tbToolBar->addSeparator());
+    m_tbToolBar->addAction(m_formatCommands->helpButton());
+    Accessibility::nameToolbarButtons(m_tbToolBar);
 }
 
 void frmMain::placeToolbarLists()
@@ -512,13 +456,12 @@ void frmMain::addCloseKey(QMdiSubWindow *sub)
 
 QWidget *frmMain::activeChild() const
 {
-    QMdiSubWindow *sub = m_mdiArea->currentSubWindow();
-    return sub ? sub->widget() : nullptr;
+    return m_documents->activeChild();
 }
 
 frmDocument *frmMain::activeDocument() const
 {
-    return qobject_cast<frmDocument *>(activeChild());
+    return m_documents->activeDocument();
 }
 
 void frmMain::activateForm(QWidget *form)
@@ -536,45 +479,6 @@ void frmMain::activateForm(QWidget *form)
     form->show();
     form->raise();
     form->activateWindow();
-}
-
-QAction *frmMain::toolbarButton(const QString &key) const
-{
-    return m_tbToolBar->findChild<QAction *>(key, Qt::FindDirectChildrenOnly);
-}
-
-QAction *frmMain::menuItem(const QString &name) const
-{
-    QAction *item = findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-    if (!item)
-        qFatal("The main window has no menu item named %s", qPrintable(name));
-    return item;
-}
-
-void frmMain::setToolbarButtonPressed(const char *key, bool pressed)
-{
-    toolbarButton(QLatin1String(key))->setChecked(pressed);
-}
-
-void frmMain::watchDocument(QWidget *form)
-{
-    if (auto *document = qobject_cast<frmDocument *>(form))
-        connect(document->rtfText(), &RichTextBox::selChange, this, [this, document] { showFormatting(document); });
-}
-
-void frmMain::showFormatting(const frmDocument *document)
-{
-    const RichTextBox *text = document ? document->rtfText() : nullptr;
-    const auto pressed = [text](RichTextBox::TriState (RichTextBox::*read)() const) {
-        return text && (text->*read)() == RichTextBox::TriState::True;
-    };
-    setToolbarButtonPressed("Dik", pressed(&RichTextBox::selBold));
-    setToolbarButtonPressed("Schuin", pressed(&RichTextBox::selItalic));
-    setToolbarButtonPressed("Onderstreept", pressed(&RichTextBox::selUnderline));
-    const auto aligned = [text](int alignment) { return text && text->selAlignment() == alignment; };
-    setToolbarButtonPressed("Align Left", aligned(RichTextBox::AlignLeft));
-    setToolbarButtonPressed("Center", aligned(RichTextBox::AlignCenter));
-    setToolbarButtonPressed("Align Right", aligned(RichTextBox::AlignRight));
 }
 
 void frmMain::updateMenuBar()

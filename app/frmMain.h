@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/DocumentHost.h"
 #include "platform/UnsavedChanges.h"
 
 #include <QHash>
@@ -8,8 +7,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class AccessoryCommands;
 class ChildWindowCommands;
 class CommonDialog;
+class DocumentCommands;
+class DocumentEditCommands;
+class DocumentFileCommands;
+class DocumentHost;
 class frmDocument;
 class QAction;
 class QComboBox;
@@ -21,9 +25,9 @@ class QToolBar;
 
 // The MDI frame: menu bar, formatting toolbar with the font and size lists,
 // status bar, and the child windows. Commands that act on documents live in
-// editor/ and see the frame only as their DocumentHost; the frame shows the
-// formatting at the active document's cursor itself.
-class frmMain : public QMainWindow, public DocumentHost, public UnsavedChanges
+// editor/, own their menu items and buttons and see the frame only through a
+// DocumentHost; the frame places their actions in its menus and toolbar.
+class frmMain : public QMainWindow, public UnsavedChanges
 {
     Q_OBJECT
 
@@ -38,7 +42,7 @@ public:
     // Restores the placement, opens the first document and fills the lists.
     void load();
 
-    void openNewDocument() override;
+    void openNewDocument();
     // Asks every child with unsaved changes, in turn, whether to save them;
     // false as soon as one is cancelled. Nothing closes.
     bool maybeSaveAll();
@@ -49,24 +53,14 @@ public:
     QMdiSubWindow *addChild(QWidget *form);
     // The form of the active child (the last active one while the frame is
     // inactive), or nullptr when no child is open.
-    QWidget *activeChild() const override;
-    frmDocument *activeDocument() const override;
+    QWidget *activeChild() const;
+    frmDocument *activeDocument() const;
 
-    QWidget *hostWindow() override { return this; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
     ChildWindowCommands *childWindows() const { return m_childWindows; }
-    // The menu item of the frame with this object name. A name that is not
-    // there stops the program: it is a slip in the code, and it shows at
-    // start-up instead of as a menu item that does nothing.
-    QAction *menuItem(const QString &name) const override;
-    QAction *toolbarButton(const QString &key) const;
-    QToolBar *formattingToolBar() const override { return m_tbToolBar; }
-    QComboBox *fontList() const override { return m_cboFont; }
-    QComboBox *sizeList() const override { return m_cboSize; }
-    CommonDialog *commonDialog() const override { return m_dlgCommonDialog; }
-    // Presses the bold, italic, underline and alignment buttons as the text
-    // at the document's cursor is; with no document none is pressed.
-    void showFormatting(const frmDocument *document);
+    QComboBox *fontList() const { return m_cboFont; }
+    QComboBox *sizeList() const { return m_cboSize; }
+    CommonDialog *commonDialog() const { return m_dlgCommonDialog; }
     QString statusSimpleText() const { return m_simpleText; }
 
     // Brings an open single window to the front, or makes it with create().
@@ -88,10 +82,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createMenus();
-    void createToolBar();
-    void createStatusBar();
+    void createFrameCommands();
     void createCommands();
+    void createMenus();
+    QMenu *addMenu(const char *name, const QString &caption);
+    QAction *addSeparator(QMenu *menu, const char *name);
+    void createToolBar();
+    void addToolbarButtons();
+    void createStatusBar();
     void fillSizeList();
     void fillFontList();
     void selectStartingFont();
@@ -105,8 +103,6 @@ private:
     void placeToolbarLists();
     void activateForm(QWidget *form);
     void addCloseKey(QMdiSubWindow *sub);
-    void watchDocument(QWidget *form);
-    void setToolbarButtonPressed(const char *key, bool pressed);
 
     QMdiArea *m_mdiArea = nullptr;
     QToolBar *m_tbToolBar = nullptr;
@@ -118,12 +114,21 @@ private:
     QList<QMenu *> m_mainMenus;
     QHash<QMdiSubWindow *, QList<QPointer<QMenu>>> m_childMenus;
     CommonDialog *m_dlgCommonDialog = nullptr;
+    DocumentHost *m_documents = nullptr;
+    DocumentFileCommands *m_fileCommands = nullptr;
+    DocumentEditCommands *m_editCommands = nullptr;
+    DocumentCommands *m_formatCommands = nullptr;
+    AccessoryCommands *m_accessories = nullptr;
     ChildWindowCommands *m_childWindows = nullptr;
+    QAction *m_exitItem = nullptr;
+    QAction *m_viewToolbarItem = nullptr;
+    QAction *m_viewStatusBarItem = nullptr;
+    QAction *m_newWindowItem = nullptr;
+    QAction *m_cascadeItem = nullptr;
+    QAction *m_tileHorizontalItem = nullptr;
+    QAction *m_tileVerticalItem = nullptr;
     QStyle *m_childStyle = nullptr;
     QString m_simpleText;
     QRect m_placementTwips;
     int m_documentCount = 0;
 };
-
-// The one main window of the program; set when it is created.
-extern frmMain *MainForm;

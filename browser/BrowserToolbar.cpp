@@ -2,54 +2,13 @@
 
 #include "browser/BrowserWidgets.h"
 #include "platform/Accessibility.h"
+#include "platform/CommandActions.h"
 #include "platform/Forms.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
-
-namespace {
-
-struct ToolbarButton
-{
-    const char *key; // nullptr for a separator
-    const char *tooltip = nullptr;
-};
-
-const ToolbarButton ToolbarButtons[] = {
-    {"tbrBack", "Atrás"},
-    {"tbrForward", "Adelante"},
-    {"tbrStop", "Parar"},
-    {"tbrRefresh", "Recargar"},
-    {"tbrHome", "Página Principal"},
-    {nullptr},
-    {"tbrSearch", "Buscar"},
-    {"tbrFavoritesList", "Mostrar lista de Favoritos"},
-    {nullptr},
-    {"tbrPrintDesktop", "Imprimir Escritorio"},
-    {"tbrCapDesktop", "Capturar Escritorio para archivo"},
-    {nullptr},
-    {"tbrInbox", "Bandeja de Entrada"},
-    {"tbrOutbox", "Bandeja de salida"},
-    {"tbrContacts", "Contactos"},
-    {nullptr},
-    {"tbrDisplayCurrHTMLDoc", "Mostrar documento HTML"},
-    {"tbrListLinks", "Lista de Enlaces"},
-    {"tbrDisplayLinkHTMLDoc", "Mostrar documento HTML "},
-    {"tbrPrintHTMLDoc", "Imprimir doc HTML mostrado"},
-    {"tbrSaveHTMLDoc", "Guardar doc HTML mostrado"},
-    {"tbrRestoreWebBrowser", "Restaurar Orvane Internet Searcher"},
-    {nullptr},
-};
-
-// Enabled in browser view only; the print and save buttons the other way round.
-const char *const BrowserViewButtons[] = {"tbrBack",          "tbrForward",      "tbrStop",
-                                          "tbrHome",          "tbrRefresh",      "tbrSearch",
-                                          "tbrFavoritesList", "tbrPrintDesktop", "tbrCapDesktop"};
-const char *const SourceViewButtons[] = {"tbrPrintHTMLDoc", "tbrSaveHTMLDoc"};
-
-} // namespace
 
 BrowserToolbar::BrowserToolbar(QWidget *parent)
     : QToolBar(parent)
@@ -66,17 +25,36 @@ BrowserToolbar::BrowserToolbar(QWidget *parent)
 
 void BrowserToolbar::addButtons()
 {
-    for (const ToolbarButton &button : ToolbarButtons) {
-        if (!button.key) {
-            addSeparator();
-            continue;
-        }
-        const QString key = QLatin1String(button.key);
-        QAction *action = addAction(BrowserWidgets::image(key), QString());
-        action->setObjectName(key);
-        action->setToolTip(QString::fromUtf8(button.tooltip));
-        connect(action, &QAction::triggered, this, [this, key] { emit buttonClicked(key); });
-    }
+    m_back = addButton("tbrBack", "Atrás");
+    m_forward = addButton("tbrForward", "Adelante");
+    m_stop = addButton("tbrStop", "Parar");
+    m_refresh = addButton("tbrRefresh", "Recargar");
+    m_home = addButton("tbrHome", "Página Principal");
+    addSeparator();
+    m_search = addButton("tbrSearch", "Buscar");
+    m_favoritesList = addButton("tbrFavoritesList", "Mostrar lista de Favoritos");
+    addSeparator();
+    m_printDesktop = addButton("tbrPrintDesktop", "Imprimir Escritorio");
+    m_captureDesktop = addButton("tbrCapDesktop", "Capturar Escritorio para archivo");
+    addSeparator();
+    m_inbox = addButton("tbrInbox", "Bandeja de Entrada");
+    m_outbox = addButton("tbrOutbox", "Bandeja de salida");
+    m_contacts = addButton("tbrContacts", "Contactos");
+    addSeparator();
+    m_displayCurrentHtml = addButton("tbrDisplayCurrHTMLDoc", "Mostrar documento HTML");
+    m_listLinks = addButton("tbrListLinks", "Lista de Enlaces");
+    m_displayLinkHtml = addButton("tbrDisplayLinkHTMLDoc", "Mostrar documento HTML ");
+    m_printHtml = addButton("tbrPrintHTMLDoc", "Imprimir doc HTML mostrado");
+    m_saveHtml = addButton("tbrSaveHTMLDoc", "Guardar doc HTML mostrado");
+    m_restoreWebBrowser = addButton("tbrRestoreWebBrowser", "Restaurar Orvane Internet Searcher");
+    addSeparator();
+}
+
+QAction *BrowserToolbar::addButton(const char *key, const char *tooltip)
+{
+    QAction *button = CommandActions::makeToolbarButton(this, key, tooltip, BrowserWidgets::image(QLatin1String(key)));
+    addAction(button);
+    return button;
 }
 
 void BrowserToolbar::addProgressAndAnimation()
@@ -104,12 +82,22 @@ void BrowserToolbar::setProgress(int percent)
     m_tbrProgress->setValue(percent);
 }
 
+QList<QAction *> BrowserToolbar::browserViewButtons() const
+{
+    return {m_back, m_forward, m_stop, m_home, m_refresh, m_search, m_favoritesList, m_printDesktop, m_captureDesktop};
+}
+
+QList<QAction *> BrowserToolbar::sourceViewButtons() const
+{
+    return {m_printHtml, m_saveHtml};
+}
+
 void BrowserToolbar::enablePageButtons(bool enabled)
 {
-    for (const char *key : BrowserViewButtons)
-        findChild<QAction *>(QLatin1String(key))->setEnabled(enabled);
-    for (const char *key : SourceViewButtons)
-        findChild<QAction *>(QLatin1String(key))->setEnabled(!enabled);
+    for (QAction *button : browserViewButtons())
+        button->setEnabled(enabled);
+    for (QAction *button : sourceViewButtons())
+        button->setEnabled(!enabled);
 }
 
 bool BrowserToolbar::eventFilter(QObject *watched, QEvent *event)

@@ -2,7 +2,6 @@
 
 #include "browser/AddressBar.h"
 #include "browser/BackgroundColor.h"
-#include "browser/BrowserCommand.h"
 #include "browser/BrowserLayout.h"
 #include "browser/BrowserMenus.h"
 #include "browser/BrowserToolbar.h"
@@ -54,6 +53,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
 
     createControls();
     createMenus();
+    connectToolbar();
     connectMenus();
 }
 
@@ -85,7 +85,6 @@ void frmWebBrowser::createControls()
 void frmWebBrowser::createToolbar()
 {
     m_webToolbar = new BrowserToolbar(this);
-    connect(m_webToolbar, &BrowserToolbar::buttonClicked, this, &frmWebBrowser::dispatch);
     connect(m_webToolbar, &BrowserToolbar::animationClicked, this, &frmWebBrowser::restoreBrowserView);
 }
 
@@ -113,58 +112,92 @@ void frmWebBrowser::createViews()
 
 void frmWebBrowser::createMenus()
 {
-    m_menus = BrowserMenus::create(this);
-    QList<QAction *> history;
-    for (int i = 0; i < RecentUrls::Size; ++i)
-        history.append(findChild<QAction *>(QStringLiteral("mnuURLHistory(%1)").arg(i), Qt::FindDirectChildrenOnly));
-    m_picAddressContainer->setHistoryItems(history);
-    item("mnuOptionsToolbar")->setCheckable(true);
+    m_menuItems = BrowserMenus::create(this);
+    m_picAddressContainer->setHistoryItems(m_menuItems.urlHistory);
+    m_menuItems.optionsToolbar->setCheckable(true);
 }
 
-QAction *frmWebBrowser::item(const char *name) const
+void frmWebBrowser::startWorking()
 {
-    return findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    m_timer1->start();
+    m_webToolbar->setProgress(ProgressWorking);
+}
+
+void frmWebBrowser::connectCommand(std::initializer_list<QAction *> actions, const std::function<void()> &command)
+{
+    for (QAction *action : actions) {
+        connect(action, &QAction::triggered, this, [this, command] {
+            startWorking();
+            command();
+        });
+    }
+}
+
+void frmWebBrowser::connectToolbar()
+{
+    const BrowserToolbar *bar = m_webToolbar;
+    const BrowserMenus &menu = m_menuItems;
+    connectCommand({bar->backButton(), menu.goBack}, [this] { m_ctlWebBrowser->goBack(); });
+    connectCommand({bar->forwardButton(), menu.goForward}, [this] { m_ctlWebBrowser->goForward(); });
+    connectCommand({bar->stopButton(), menu.goStop}, [this] { stopCommand(); });
+    connectCommand({bar->refreshButton()}, [this] { m_ctlWebBrowser->refresh(); });
+    connectCommand({bar->homeButton()}, [this] { m_ctlWebBrowser->goHome(); });
+    connectCommand({bar->searchButton(), menu.fileSearch}, [this] { m_ctlWebBrowser->goSearch(); });
+    connectCommand({bar->favoritesListButton()}, [this] { showLinksBar(false); });
+    // Printing and capturing the desktop show the work and do nothing more.
+    connectCommand({bar->printDesktopButton(), bar->captureDesktopButton()}, [] {});
+    connectCommand({bar->inboxButton(), menu.mailInbox}, [this] { openMailFolder(MailClient::Folder::Inbox); });
+    connectCommand({bar->outboxButton(), menu.mailOutbox}, [this] { openMailFolder(MailClient::Folder::Outbox); });
+    connectCommand({bar->contactsButton(), menu.mailContacts},
+                   [this] { openMailFolder(MailClient::Folder::Contacts); });
+    connectCommand({bar->displayCurrentHtmlButton()}, [this] { m_source->showCurrentHtml(); });
+    connectCommand({bar->listLinksButton()}, [this] { listLinks(); });
+    connectCommand({bar->displayLinkHtmlButton()}, [this] { m_source->showLinkHtml(); });
+    connectCommand({bar->printHtmlButton()}, [this] { m_source->print(); });
+    connectCommand({bar->saveHtmlButton()}, [this] { m_source->save(); });
+    connectCommand({bar->restoreWebBrowserButton()}, [this] { restoreBrowserView(); });
 }
 
 void frmWebBrowser::connectMenus()
 {
-    for (const BrowserMenus::DispatchedItem &entry : BrowserMenus::DispatchedItems) {
-        const QString key = QLatin1String(entry.key);
-        connect(item(entry.item), &QAction::triggered, this, [this, key] { dispatch(key); });
-    }
-    connect(item("mnuGoRefresh"), &QAction::triggered, this, [this] {
+    const BrowserMenus &menu = m_menuItems;
+    // Reloading and going home show the page again first.
+    connect(menu.goRefresh, &QAction::triggered, this, [this] {
         restoreBrowserView();
-        dispatch(QStringLiteral("tbrRefresh"));
+        startWorking();
+        m_ctlWebBrowser->refresh();
     });
-    connect(item("mnuGoHome"), &QAction::triggered, this, [this] {
+    connect(menu.goHome, &QAction::triggered, this, [this] {
         restoreBrowserView();
-        dispatch(QStringLiteral("tbrHome"));
+        startWorking();
+        m_ctlWebBrowser->goHome();
     });
-    connect(item("mnuGoExit"), &QAction::triggered, this, &frmWebBrowser::closeWindow);
-    connect(item("mnuFileFavoritesList"), &QAction::triggered, this, [this] { showLinksBar(false); });
+    connect(menu.goExit, &QAction::triggered, this, &frmWebBrowser::closeWindow);
+    connect(menu.fileFavoritesList, &QAction::triggered, this, [this] { showLinksBar(false); });
 
-    QMenu *options = findChild<QMenu *>(QStringLiteral("mnuOptions"), Qt::FindDirectChildrenOnly);
-    connect(options, &QMenu::aboutToShow, this,
-            [this] { item("mnuOptionsToolbar")->setChecked(m_webToolbar->isVisibleTo(this)); });
-    connect(item("mnuOptionsToolbar"), &QAction::triggered, this, &frmWebBrowser::toggleToolbar);
+    connect(menu.options, &QMenu::aboutToShow, this,
+            [this] { m_menuItems.optionsToolbar->setChecked(m_webToolbar->isVisibleTo(this)); });
+    connect(menu.optionsToolbar, &QAction::triggered, this, &frmWebBrowser::toggleToolbar);
 
-    for (const SearchEngine &engine : SearchEngines::all()) {
-        const QString name = QLatin1String(engine.itemName);
-        connect(item(engine.itemName), &QAction::triggered, this, [this, name] { searchWith(name); });
+    const std::vector<SearchEngine> &engines = SearchEngines::all();
+    for (size_t i = 0; i < engines.size(); ++i) {
+        const SearchEngine &engine = engines.at(i);
+        connect(menu.searchEngines.at(qsizetype(i)), &QAction::triggered, this,
+                [this, &engine] { searchWith(engine); });
     }
-    connect(item("mnuFileOpen"), &QAction::triggered, this, &frmWebBrowser::openHtmlFile);
-    connect(item("mnuFileChange"), &QAction::triggered, this, &frmWebBrowser::changeBackgroundColor);
-    connect(item("mnuLinksDisplayCurrHTMLDoc"), &QAction::triggered, m_source, &PageSourceView::showCurrentHtml);
-    connect(item("mnuLinksListLinks"), &QAction::triggered, this, &frmWebBrowser::listLinks);
-    connect(item("mnuLinksDisplayLinkHTMLDoc"), &QAction::triggered, m_source, &PageSourceView::showLinkHtml);
-    connect(item("mnuLinksPrintHTMLdoc"), &QAction::triggered, m_source, &PageSourceView::print);
-    connect(item("mnuLinksSaveHTMLdoc"), &QAction::triggered, m_source, &PageSourceView::save);
-    connect(item("mnuLinksRestoreWebBrowser"), &QAction::triggered, this, &frmWebBrowser::restoreBrowserView);
+    connect(menu.fileOpen, &QAction::triggered, this, &frmWebBrowser::openHtmlFile);
+    connect(menu.fileChange, &QAction::triggered, this, &frmWebBrowser::changeBackgroundColor);
+    connect(menu.linksDisplayCurrentHtml, &QAction::triggered, m_source, &PageSourceView::showCurrentHtml);
+    connect(menu.linksListLinks, &QAction::triggered, this, &frmWebBrowser::listLinks);
+    connect(menu.linksDisplayLinkHtml, &QAction::triggered, m_source, &PageSourceView::showLinkHtml);
+    connect(menu.linksPrintHtml, &QAction::triggered, m_source, &PageSourceView::print);
+    connect(menu.linksSaveHtml, &QAction::triggered, m_source, &PageSourceView::save);
+    connect(menu.linksRestoreWebBrowser, &QAction::triggered, this, &frmWebBrowser::restoreBrowserView);
 }
 
 void frmWebBrowser::load(Start start)
 {
-    item("mnuOptionsToolbar")->setChecked(true);
+    m_menuItems.optionsToolbar->setChecked(true);
     QFile favourites(favoritesPath());
     if (favourites.open(QIODevice::ReadWrite))
         favourites.close();
@@ -177,7 +210,7 @@ void frmWebBrowser::load(Start start)
     enableBrowserCommands(true);
     m_picAddressContainer->showHistory();
     if (start == Start::Home) {
-        item("mnuGoHome")->trigger();
+        m_menuItems.goHome->trigger();
         return;
     }
     m_timer1->start();
@@ -260,64 +293,6 @@ QString frmWebBrowser::favoritesPath() const
     return m_favorites->path();
 }
 
-void frmWebBrowser::dispatch(const QString &key)
-{
-    m_timer1->start();
-    m_webToolbar->setProgress(ProgressWorking);
-    switch (browserCommandForKey(key)) {
-    case BrowserCommand::Back:
-        m_ctlWebBrowser->goBack();
-        break;
-    case BrowserCommand::Forward:
-        m_ctlWebBrowser->goForward();
-        break;
-    case BrowserCommand::Stop:
-        stopCommand();
-        break;
-    case BrowserCommand::Refresh:
-        m_ctlWebBrowser->refresh();
-        break;
-    case BrowserCommand::Home:
-        m_ctlWebBrowser->goHome();
-        break;
-    case BrowserCommand::Search:
-        m_ctlWebBrowser->goSearch();
-        break;
-    case BrowserCommand::FavoritesList:
-        showLinksBar(false);
-        break;
-    case BrowserCommand::DisplayCurrentHtml:
-        m_source->showCurrentHtml();
-        break;
-    case BrowserCommand::ListLinks:
-        listLinks();
-        break;
-    case BrowserCommand::DisplayLinkHtml:
-        m_source->showLinkHtml();
-        break;
-    case BrowserCommand::PrintHtml:
-        m_source->print();
-        break;
-    case BrowserCommand::SaveHtml:
-        m_source->save();
-        break;
-    case BrowserCommand::RestoreWebBrowser:
-        restoreBrowserView();
-        break;
-    case BrowserCommand::Inbox:
-        openMailFolder(MailClient::Folder::Inbox);
-        break;
-    case BrowserCommand::Outbox:
-        openMailFolder(MailClient::Folder::Outbox);
-        break;
-    case BrowserCommand::Contacts:
-        openMailFolder(MailClient::Folder::Contacts);
-        break;
-    case BrowserCommand::None:
-        break;
-    }
-}
-
 void frmWebBrowser::stopCommand()
 {
     m_webToolbar->setProgress(0);
@@ -393,11 +368,11 @@ void frmWebBrowser::showDownloadProgress(qint64 received, qint64 total)
 void frmWebBrowser::enableBrowserCommands(bool enabled)
 {
     MousePointer::showBusy();
-    for (const char *name : {"mnuGo", "mnuFile", "mnuCopy"})
-        findChild<QMenu *>(QLatin1String(name), Qt::FindDirectChildrenOnly)->setEnabled(enabled);
+    for (QMenu *menu : {m_menuItems.go, m_menuItems.file, m_menuItems.copy})
+        menu->setEnabled(enabled);
     m_webToolbar->enablePageButtons(enabled);
-    for (const char *name : {"mnuLinksPrintHTMLdoc", "mnuLinksSaveHTMLdoc"})
-        item(name)->setEnabled(!enabled);
+    for (QAction *item : {m_menuItems.linksPrintHtml, m_menuItems.linksSaveHtml})
+        item->setEnabled(!enabled);
     MousePointer::showNormal();
 }
 
@@ -419,7 +394,7 @@ void frmWebBrowser::showLinksBar(bool show)
 void frmWebBrowser::toggleToolbar()
 {
     const int shift = Units::toPixels(ToolbarHeight);
-    if (item("mnuOptionsToolbar")->isChecked()) {
+    if (m_menuItems.optionsToolbar->isChecked()) {
         m_webToolbar->show();
         m_ctlWebBrowser->move(m_ctlWebBrowser->x(), m_ctlWebBrowser->y() + shift);
     } else {
@@ -465,21 +440,18 @@ void frmWebBrowser::openHtmlFile()
         m_ctlWebBrowser->navigate(m_cmdOpen->fileName());
 }
 
-void frmWebBrowser::searchWith(const QString &itemName)
+void frmWebBrowser::searchWith(const SearchEngine &engine)
 {
-    const SearchEngine *engine = SearchEngines::byItemName(itemName);
-    if (!engine)
-        return;
     QString words;
-    if (engine->prompt) {
+    if (engine.prompt) {
         QInputDialog input(this);
         input.setWindowTitle(QLatin1String(SearchEngines::InputTitle));
-        input.setLabelText(QString::fromUtf8(engine->prompt));
+        input.setLabelText(QString::fromUtf8(engine.prompt));
         input.setTextValue(QString());
         if (input.exec() == QDialog::Accepted)
             words = input.textValue();
     }
-    m_ctlWebBrowser->navigate(engine->address(words));
+    m_ctlWebBrowser->navigate(engine.address(words));
 }
 
 void frmWebBrowser::openMailFolder(MailClient::Folder folder)

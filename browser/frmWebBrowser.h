@@ -1,10 +1,13 @@
 #pragma once
 
-#include "platform/ChildMenuBar.h"
+#include "browser/BrowserMenus.h"
 #include "browser/ErrorReport.h"
+#include "platform/ChildMenuBar.h"
 #include "platform/MailClient.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class AddressBar;
 class BrowserToolbar;
@@ -17,10 +20,12 @@ class QComboBox;
 class QMenu;
 class QTimer;
 class WebBrowserControl;
+struct SearchEngine;
 
 // The full web browser: a page view with toolbar, address bar, links or
-// favourites strip and its own menus, inside the main window. Toolbar
-// buttons and most menu items go through dispatch() with a button key.
+// favourites strip and its own menus, inside the main window. A toolbar
+// button first shows that the browser is at work, then runs its command;
+// most menu items run the same command as their button.
 class frmWebBrowser : public QWidget, public ChildMenuBar
 {
     Q_OBJECT
@@ -41,13 +46,12 @@ public:
     // The steps run once the window is shown.
     void load(Start start = Start::Home);
 
-    void dispatch(const QString &key);
     void goToAddress(const QString &address);
     void enableBrowserCommands(bool enabled);
     void restoreBrowserView();
     void errMsgProc(const QString &mMsg, const Failure &failure);
 
-    QList<QMenu *> menuBarMenus() const override { return m_menus; }
+    QList<QMenu *> menuBarMenus() const override { return m_menuItems.menus; }
 
     QString favoritesPath() const;
     bool lastAddressWasNew() const { return m_lastAddressWasNew; }
@@ -66,8 +70,11 @@ private:
     void createAddressBar();
     void createViews();
     void createMenus();
-    QAction *item(const char *name) const;
+    void connectToolbar();
     void connectMenus();
+    // The button and the menu items run command after the steps every toolbar command takes.
+    void connectCommand(std::initializer_list<QAction *> actions, const std::function<void()> &command);
+    void startWorking();
 
     void layoutBars();
     void resizeLayout();
@@ -88,7 +95,7 @@ private:
 
     // Files, search engines, mail and colour
     void openHtmlFile();
-    void searchWith(const QString &itemName);
+    void searchWith(const SearchEngine &engine);
     void openMailFolder(MailClient::Folder folder);
     void changeBackgroundColor();
 
@@ -102,5 +109,5 @@ private:
     FavoritesBar *m_favorites;
     PageSourceView *m_source;
     BrowserToolbar *m_webToolbar;
-    QList<QMenu *> m_menus;
+    BrowserMenus m_menuItems;
 };

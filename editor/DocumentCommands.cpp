@@ -1,9 +1,12 @@
 #include "editor/DocumentCommands.h"
 
 #include "editor/DocumentHost.h"
+#include "editor/ToolbarImage.h"
 #include "editor/frmDocument.h"
+#include "platform/CommandActions.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -31,44 +34,61 @@ const NamedColor Colors[] = {
     {"Azul Marino", "Donkerblauw", QColor(0, 0, 192)},
 };
 
-// Toolbar keys that run a menu command of the main window.
-struct MenuCommand
-{
-    const char *key;
-    const char *menuItem;
-};
-
-const MenuCommand MenuCommands[] = {
-    {"Nieuw", "mnuFileNew"},   {"Openen", "mnuFileOpen"},    {"Opslaan", "mnuFileSave"},  {"Afdrukken", "mnuFilePrint"},
-    {"Knippen", "mnuEditCut"}, {"Kopieeren", "mnuEditCopy"}, {"Plakken", "mnuEditPaste"},
-};
-
 } // namespace
 
-DocumentCommands::DocumentCommands(DocumentHost *host)
-    : QObject(host->hostWindow())
+DocumentCommands::DocumentCommands(DocumentHost *host, QToolBar *toolbar, QComboBox *fonts, QComboBox *sizes)
+    : QObject(host->window())
     , m_host(host)
+    , m_fonts(fonts)
+    , m_sizes(sizes)
+    , m_alignment(new QActionGroup(this))
 {
-    for (const MenuCommand &command : MenuCommands)
-        m_menuCommands.insert(QLatin1String(command.key), host->menuItem(QLatin1String(command.menuItem)));
-    connect(host->formattingToolBar(), &QToolBar::actionTriggered, this,
-            [this](QAction *button) { dispatch(button->objectName()); });
+    m_bold = makeStyleButton(toolbar, "Dik", "Negrita", "Bold", &RichTextBox::selBold, &RichTextBox::setSelBold);
+    m_italic =
+        makeStyleButton(toolbar, "Schuin", "Itálica", "Italic", &RichTextBox::selItalic, &RichTextBox::setSelItalic);
+    m_underline = makeStyleButton(toolbar, "Onderstreept", "Subrayar", "Underline", &RichTextBox::selUnderline,
+                                  &RichTextBox::setSelUnderline);
 
-    QComboBox *fonts = host->fontList();
-    QComboBox *sizes = host->sizeList();
+    // Pressing one alignment releases the others; a mixed selection presses none.
+    m_alignment->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    m_alignLeft = makeAlignButton(toolbar, "Align Left", "Alinear a la izquierda", RichTextBox::AlignLeft);
+    m_center = makeAlignButton(toolbar, "Center", "Centrar", RichTextBox::AlignCenter);
+    m_alignRight = makeAlignButton(toolbar, "Align Right", "Alinear a la derecha", RichTextBox::AlignRight);
+
+    m_help = CommandActions::makeToolbarButton(toolbar, "Help2", "Ayuda", toolbarImage("Help2"));
+    connect(m_help, &QAction::triggered, this, &DocumentCommands::showHelp);
+
+    connectLists();
+    connect(host, &DocumentHost::activeDocumentChanged, this, &DocumentCommands::followDocument);
+}
+
+QAction *DocumentCommands::makeStyleButton(QToolBar *toolbar, const char *key, const char *tooltip, const char *image,
+                                           Read read, Write write)
+{
+    QAction *button = CommandActions::makeToolbarButton(toolbar, key, tooltip, toolbarImage(image));
+    button->setCheckable(true);
+    connect(button, &QAction::triggered, this, [this, read, write] { toggle(read, write); });
+    return button;
+}
+
+QAction *DocumentCommands::makeAlignButton(QToolBar *toolbar, const char *key, const char *tooltip, int alignment)
+{
+    QAction *button = CommandActions::makeToolbarButton(toolbar, key, tooltip, toolbarImage(key));
+    button->setCheckable(true);
+    m_alignment->addAction(button);
+    connect(button, &QAction::triggered, this, [this, alignment] { align(alignment); });
+    return button;
+}
+
+void DocumentCommands::connectLists()
+{
     // A choice applies also when it repeats the current entry, hence both signals.
-    connect(fonts, &QComboBox::currentIndexChanged, this, &DocumentCommands::applyFontName);
-    connect(fonts, &QComboBox::activated, this, &DocumentCommands::applyFontName);
-    connect(sizes, &QComboBox::currentIndexChanged, this, &DocumentCommands::applyFontSize);
-    connect(sizes, &QComboBox::activated, this, &DocumentCommands::applyFontSize);
-    fonts->installEventFilter(this);
-    sizes->installEventFilter(this);
-
-    QWidget *window = host->hostWindow();
-    fillColorMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakVoorgrond")),
-                  QStringLiteral("mnuOpmaakVoorgrond"), &RichTextBox::setSelColor);
-    fillColorMenu(window->findChild<QMenu *>(QStringLiteral("mnuOpmaakAchtergrond")),
-                  QStringLiteral("mnuOpmaakAchtergrond"), &RichTextBox::setBackColor);
+    connect(m_fonts, &QComboBox::currentIndexChanged, this, &DocumentCommands::applyFontName);
+    connect(m_fonts, &QComboBox::activated, this, &DocumentCommands::applyFontName);
+    connect(m_sizes, &QComboBox::currentIndexChanged, this, &DocumentCommands::applyFontSize);
+    connect(m_sizes, &QComboBox::activated, this, &DocumentCommands::applyFontSize);
+    m_fonts->installEventFilter(this);
+    m_sizes->installEventFilter(this);
 }
 
 RichTextBox *DocumentCommands::activeText() const
@@ -77,60 +97,76 @@ RichTextBox *DocumentCommands::activeText() const
     return document ? document->rtfText() : nullptr;
 }
 
-void DocumentCommands::dispatch(const QString &key)
+void DocumentCommands::toggle(Read read, Write write)
 {
-    if (QAction *item = m_menuCommands.value(key)) {
-        item->trigger();
-        return;
+    // A mixed selection stays mixed: there is no single state to turn round.
+    if (RichTextBox *text = activeText()) {
+        using State = RichTextBox::TriState;
+        const State before = (text->*read)();
+        if (before != State::Mixed)
+            (text->*write)(before == State::False);
     }
-    if (key == QLatin1String("Dik"))
-        toggle(&RichTextBox::selBold, &RichTextBox::setSelBold);
-    else if (key == QLatin1String("Schuin"))
-        toggle(&RichTextBox::selItalic, &RichTextBox::setSelItalic);
-    else if (key == QLatin1String("Onderstreept"))
-        toggle(&RichTextBox::selUnderline, &RichTextBox::setSelUnderline);
-    else if (key == QLatin1String("Align Left") || key == QLatin1String("Center")
-             || key == QLatin1String("Align Right")) {
-        if (RichTextBox *text = activeText()) {
-            text->setSelAlignment(key == QLatin1String("Center")        ? RichTextBox::AlignCenter
-                                  : key == QLatin1String("Align Right") ? RichTextBox::AlignRight
-                                                                        : RichTextBox::AlignLeft);
-        }
-    } else if (key == QLatin1String("Help2"))
-        showHelp();
+    // The click pressed or released the button; it shows what the text says.
+    showFormatting();
 }
 
-void DocumentCommands::toggle(RichTextBox::TriState (RichTextBox::*read)() const, void (RichTextBox::*write)(bool))
+void DocumentCommands::align(int alignment)
 {
-    RichTextBox *text = activeText();
-    if (!text)
-        return;
-    // A mixed selection stays mixed: there is no single state to turn round.
-    using State = RichTextBox::TriState;
-    const State before = (text->*read)();
-    if (before != State::Mixed)
-        (text->*write)(before == State::False);
+    if (RichTextBox *text = activeText())
+        text->setSelAlignment(alignment);
+    showFormatting();
+}
+
+void DocumentCommands::followDocument(frmDocument *document)
+{
+    disconnect(m_selectionWatch);
+    m_shownDocument = document;
+    if (document)
+        m_selectionWatch =
+            connect(document->rtfText(), &RichTextBox::selChange, this, &DocumentCommands::showFormatting);
+    showFormatting();
+}
+
+void DocumentCommands::showFormatting()
+{
+    const RichTextBox *text = m_shownDocument ? m_shownDocument->rtfText() : nullptr;
+    const auto pressed = [text](Read read) { return text && (text->*read)() == RichTextBox::TriState::True; };
+    m_bold->setChecked(pressed(&RichTextBox::selBold));
+    m_italic->setChecked(pressed(&RichTextBox::selItalic));
+    m_underline->setChecked(pressed(&RichTextBox::selUnderline));
+    const auto aligned = [text](int alignment) { return text && text->selAlignment() == alignment; };
+    m_alignLeft->setChecked(aligned(RichTextBox::AlignLeft));
+    m_center->setChecked(aligned(RichTextBox::AlignCenter));
+    m_alignRight->setChecked(aligned(RichTextBox::AlignRight));
 }
 
 void DocumentCommands::applyFontName(int index)
 {
     RichTextBox *text = activeText();
     if (text && index >= 0)
-        text->setSelFontName(m_host->fontList()->itemText(index));
+        text->setSelFontName(m_fonts->itemText(index));
 }
 
 void DocumentCommands::applyFontSize(int index)
 {
     RichTextBox *text = activeText();
     if (text && index >= 0)
-        text->setSelFontSize(m_host->sizeList()->itemText(index).toDouble());
+        text->setSelFontSize(m_sizes->itemText(index).toDouble());
 }
 
-void DocumentCommands::fillColorMenu(QMenu *menu, const QString &namePrefix, void (RichTextBox::*apply)(const QColor &))
+void DocumentCommands::addColorMenus(QMenu *menu)
 {
+    addColorMenu(menu, "mnuOpmaakVoorgrond", "&Color de Fuente", &RichTextBox::setSelColor);
+    addColorMenu(menu, "mnuOpmaakAchtergrond", "&Fondo", &RichTextBox::setBackColor);
+}
+
+void DocumentCommands::addColorMenu(QMenu *menu, const char *name, const char *caption, ApplyColor apply)
+{
+    QMenu *colors = menu->addMenu(QString::fromUtf8(caption));
+    colors->setObjectName(QLatin1String(name));
     for (const NamedColor &color : Colors) {
-        QAction *item = menu->addAction(QString::fromUtf8(color.caption));
-        item->setObjectName(namePrefix + QLatin1String(color.suffix));
+        QAction *item = colors->addAction(QString::fromUtf8(color.caption));
+        item->setObjectName(QLatin1String(name) + QLatin1String(color.suffix));
         const QColor value = color.color;
         connect(item, &QAction::triggered, this, [this, apply, value] {
             if (RichTextBox *text = activeText())
@@ -141,7 +177,7 @@ void DocumentCommands::fillColorMenu(QMenu *menu, const QString &namePrefix, voi
 
 void DocumentCommands::showHelp()
 {
-    QWidget *window = m_host->hostWindow();
+    QWidget *window = m_host->window();
     QMessageBox box(QMessageBox::Information, window->windowTitle(), QString::fromUtf8(HelpMessage), QMessageBox::Ok,
                     window);
     box.exec();

@@ -1,7 +1,9 @@
 #include "editor/DocumentEditCommands.h"
 
 #include "editor/DocumentHost.h"
+#include "editor/ToolbarImage.h"
 #include "editor/frmDocument.h"
+#include "platform/CommandActions.h"
 #include "platform/RichTextBox.h"
 
 #include <QAction>
@@ -50,16 +52,40 @@ QString withoutTimeZone(const QString &format)
 
 } // namespace
 
-DocumentEditCommands::DocumentEditCommands(DocumentHost *host)
-    : QObject(host->hostWindow())
+DocumentEditCommands::DocumentEditCommands(DocumentHost *host, QToolBar *toolbar)
+    : QObject(host->window())
     , m_host(host)
 {
-    const auto item = [host](const char *name) { return host->menuItem(QLatin1String(name)); };
-    connect(item("mnuEditCut"), &QAction::triggered, this, &DocumentEditCommands::cut);
-    connect(item("mnuEditCopy"), &QAction::triggered, this, &DocumentEditCommands::copy);
-    connect(item("mnuEditPaste"), &QAction::triggered, this, &DocumentEditCommands::paste);
-    connect(item("mnuEditTime"), &QAction::triggered, this, &DocumentEditCommands::insertTimeStamp);
-    connect(item("mnuEditFind"), &QAction::triggered, this, &DocumentEditCommands::find);
+    createMenuItems();
+    createButtons(toolbar);
+}
+
+void DocumentEditCommands::createMenuItems()
+{
+    using CommandActions::makeMenuItem;
+    QWidget *window = m_host->window();
+    m_cutItem = makeMenuItem(window, "mnuEditCut", "C&ortar", "Ctrl+O");
+    connect(m_cutItem, &QAction::triggered, this, &DocumentEditCommands::cut);
+    m_copyItem = makeMenuItem(window, "mnuEditCopy", "Cop&iar", "Ctrl+I");
+    connect(m_copyItem, &QAction::triggered, this, &DocumentEditCommands::copy);
+    m_pasteItem = makeMenuItem(window, "mnuEditPaste", "&Pegar", "Ctrl+P");
+    connect(m_pasteItem, &QAction::triggered, this, &DocumentEditCommands::paste);
+    m_timeItem = makeMenuItem(window, "mnuEditTime", "&Hora y Fecha");
+    connect(m_timeItem, &QAction::triggered, this, &DocumentEditCommands::insertTimeStamp);
+    m_findItem = makeMenuItem(window, "mnuEditFind", "B&uscar");
+    connect(m_findItem, &QAction::triggered, this, &DocumentEditCommands::find);
+}
+
+void DocumentEditCommands::createButtons(QToolBar *toolbar)
+{
+    // A button runs its menu item, so both count as the one command.
+    using CommandActions::makeToolbarButton;
+    m_cutButton = makeToolbarButton(toolbar, "Knippen", "Cortar", toolbarImage("Cut"));
+    connect(m_cutButton, &QAction::triggered, m_cutItem, &QAction::trigger);
+    m_copyButton = makeToolbarButton(toolbar, "Kopieeren", "Copiar", toolbarImage("Copy"));
+    connect(m_copyButton, &QAction::triggered, m_copyItem, &QAction::trigger);
+    m_pasteButton = makeToolbarButton(toolbar, "Plakken", "Pegar", toolbarImage("Paste"));
+    connect(m_pasteButton, &QAction::triggered, m_pasteItem, &QAction::trigger);
 }
 
 RichTextBox *DocumentEditCommands::activeText() const
@@ -117,7 +143,7 @@ void DocumentEditCommands::find()
 
 QString DocumentEditCommands::askForWord()
 {
-    QInputDialog input(m_host->hostWindow());
+    QInputDialog input(m_host->window());
     input.setWindowTitle(QString::fromUtf8(FindTitle));
     input.setLabelText(QString::fromUtf8(FindPrompt));
     input.setTextValue(QString());
@@ -126,6 +152,6 @@ QString DocumentEditCommands::askForWord()
 
 void DocumentEditCommands::showMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(MessageTitle), text, QMessageBox::Ok, m_host->hostWindow());
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(MessageTitle), text, QMessageBox::Ok, m_host->window());
     box.exec();
 }

@@ -3,8 +3,10 @@
 #include <QObject>
 
 class DocumentHost;
+class QAction;
 class QDateTime;
 class QLocale;
+class QToolBar;
 class RichTextBox;
 
 // The main window's editing commands on the active document: cut, copy and
@@ -21,7 +23,17 @@ public:
     static constexpr auto NotFoundMessage = "Palabra no Encontrada.";
     static constexpr auto FoundMessage = "Palabra encontrada en la línea ";
 
-    explicit DocumentEditCommands(DocumentHost *host);
+    // The buttons become children of toolbar; the window places them.
+    DocumentEditCommands(DocumentHost *host, QToolBar *toolbar);
+
+    QAction *cutItem() const { return m_cutItem; }
+    QAction *copyItem() const { return m_copyItem; }
+    QAction *pasteItem() const { return m_pasteItem; }
+    QAction *timeItem() const { return m_timeItem; }
+    QAction *findItem() const { return m_findItem; }
+    QAction *cutButton() const { return m_cutButton; }
+    QAction *copyButton() const { return m_copyButton; }
+    QAction *pasteButton() const { return m_pasteButton; }
 
     void cut();
     void copy();
@@ -34,9 +46,19 @@ public:
     static QString timeStamp(const QDateTime &when, const QLocale &locale);
 
 private:
+    void createMenuItems();
+    void createButtons(QToolBar *toolbar);
     RichTextBox *activeText() const;
     QString askForWord();
     void showMessage(const QString &text);
 
     DocumentHost *m_host;
+    QAction *m_cutItem;
+    QAction *m_copyItem;
+    QAction *m_pasteItem;
+    QAction *m_timeItem;
+    QAction *m_findItem;
+    QAction *m_cutButton;
+    QAction *m_copyButton;
+    QAction *m_pasteButton;
 };

@@ -1,7 +1,9 @@
 #include "editor/DocumentFileCommands.h"
 
 #include "editor/DocumentHost.h"
+#include "editor/ToolbarImage.h"
 #include "editor/frmDocument.h"
+#include "platform/CommandActions.h"
 #include "platform/CommonDialog.h"
 #include "platform/RichTextBox.h"
 
@@ -11,17 +13,46 @@
 #include <QPointer>
 #include <QMessageBox>
 
-DocumentFileCommands::DocumentFileCommands(DocumentHost *host)
-    : QObject(host->hostWindow())
+DocumentFileCommands::DocumentFileCommands(DocumentHost *host, QToolBar *toolbar)
+    : QObject(host->window())
     , m_host(host)
 {
-    const auto item = [host](const char *name) { return host->menuItem(QLatin1String(name)); };
-    connect(item("mnuFileOpen"), &QAction::triggered, this, &DocumentFileCommands::open);
-    connect(item("mnuFileSave"), &QAction::triggered, this, &DocumentFileCommands::save);
-    connect(item("mnuFileSaveAs"), &QAction::triggered, this, &DocumentFileCommands::saveAs);
-    connect(item("mnuFilePrint"), &QAction::triggered, this, &DocumentFileCommands::print);
-    connect(item("mnuFilePageSetup"), &QAction::triggered, this, &DocumentFileCommands::pageSetup);
-    connect(item("mnuFileInsertfile"), &QAction::triggered, this, &DocumentFileCommands::insertImage);
+    createMenuItems();
+    createButtons(toolbar);
+}
+
+void DocumentFileCommands::createMenuItems()
+{
+    using CommandActions::makeMenuItem;
+    QWidget *window = m_host->window();
+    m_newItem = makeMenuItem(window, "mnuFileNew", "&Nuevo", "Ctrl+N");
+    connect(m_newItem, &QAction::triggered, m_host, &DocumentHost::requestNewDocument);
+    m_openItem = makeMenuItem(window, "mnuFileOpen", "&Abrir...", "Ctrl+A");
+    connect(m_openItem, &QAction::triggered, this, &DocumentFileCommands::open);
+    m_saveItem = makeMenuItem(window, "mnuFileSave", "&Guardar", "Ctrl+G");
+    connect(m_saveItem, &QAction::triggered, this, &DocumentFileCommands::save);
+    m_saveAsItem = makeMenuItem(window, "mnuFileSaveAs", "Guardar &como...", "Ctrl+C");
+    connect(m_saveAsItem, &QAction::triggered, this, &DocumentFileCommands::saveAs);
+    m_pageSetupItem = makeMenuItem(window, "mnuFilePageSetup", "Imprimir Pá&gina");
+    connect(m_pageSetupItem, &QAction::triggered, this, &DocumentFileCommands::pageSetup);
+    m_printItem = makeMenuItem(window, "mnuFilePrint", "&Imprimir");
+    connect(m_printItem, &QAction::triggered, this, &DocumentFileCommands::print);
+    m_insertImageItem = makeMenuItem(window, "mnuFileInsertfile", "I&nsertar Imágen");
+    connect(m_insertImageItem, &QAction::triggered, this, &DocumentFileCommands::insertImage);
+}
+
+void DocumentFileCommands::createButtons(QToolBar *toolbar)
+{
+    // A button runs its menu item, so both count as the one command.
+    using CommandActions::makeToolbarButton;
+    m_newButton = makeToolbarButton(toolbar, "Nieuw", "Nuevo", toolbarImage("New"));
+    connect(m_newButton, &QAction::triggered, m_newItem, &QAction::trigger);
+    m_openButton = makeToolbarButton(toolbar, "Openen", "Abrir", toolbarImage("Open"));
+    connect(m_openButton, &QAction::triggered, m_openItem, &QAction::trigger);
+    m_saveButton = makeToolbarButton(toolbar, "Opslaan", "Guardar", toolbarImage("Save"));
+    connect(m_saveButton, &QAction::triggered, m_saveItem, &QAction::trigger);
+    m_printButton = makeToolbarButton(toolbar, "Afdrukken", "Imprimir", toolbarImage("Print"));
+    connect(m_printButton, &QAction::triggered, m_printItem, &QAction::trigger);
 }
 
 CommonDialog *DocumentFileCommands::dialog() const
@@ -71,7 +102,7 @@ void DocumentFileCommands::saveBeforeClosing(frmDocument *document)
 void DocumentFileCommands::open()
 {
     if (!m_host->activeChild())
-        m_host->openNewDocument();
+        m_host->requestNewDocument();
     // The file replaces the active document's text.
     if (frmDocument *document = m_host->activeDocument(); document && !document->maybeSave())
         return;
@@ -80,7 +111,7 @@ void DocumentFileCommands::open()
     if (!dialog()->showOpen())
         return;
     if (frmDocument *document = m_host->activeDocument())
-        load(document, dialog()->fileName(), m_host->hostWindow());
+        load(document, dialog()->fileName(), m_host->window());
 }
 
 void DocumentFileCommands::save()
@@ -145,7 +176,7 @@ bool DocumentFileCommands::write(frmDocument *document, const QString &path, Ric
     // Saving goes through a temporary file, so whatever was at path is still there.
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
                     QString::fromUtf8(SaveFailedMessage) + QDir::toNativeSeparators(path) + u'\n' + text->fileError(),
-                    QMessageBox::Ok, m_host->hostWindow());
+                    QMessageBox::Ok, m_host->window());
     box.exec();
     return false;
 }

@@ -9,6 +9,8 @@
 class DocumentHost;
 class CommonDialog;
 class frmDocument;
+class QAction;
+class QToolBar;
 class QWidget;
 
 // The main window's file commands on the active document: open, save, save
@@ -34,7 +36,20 @@ public:
     // Followed by the path of the file that could not be read.
     static constexpr auto OpenFailedMessage = "No se pudo abrir el documento:\n";
 
-    explicit DocumentFileCommands(DocumentHost *host);
+    // The buttons become children of toolbar; the window places them.
+    DocumentFileCommands(DocumentHost *host, QToolBar *toolbar);
+
+    QAction *newItem() const { return m_newItem; }
+    QAction *openItem() const { return m_openItem; }
+    QAction *saveItem() const { return m_saveItem; }
+    QAction *saveAsItem() const { return m_saveAsItem; }
+    QAction *pageSetupItem() const { return m_pageSetupItem; }
+    QAction *printItem() const { return m_printItem; }
+    QAction *insertImageItem() const { return m_insertImageItem; }
+    QAction *newButton() const { return m_newButton; }
+    QAction *openButton() const { return m_openButton; }
+    QAction *saveButton() const { return m_saveButton; }
+    QAction *printButton() const { return m_printButton; }
 
     void open();
     void save();
@@ -60,6 +75,8 @@ public:
     bool saveDocumentAs(frmDocument *document);
 
 private:
+    void createMenuItems();
+    void createButtons(QToolBar *toolbar);
     CommonDialog *dialog() const;
     void saveBeforeClosing(frmDocument *document);
     // The name chosen in the save dialog, or nothing when it was cancelled.
@@ -68,4 +85,15 @@ private:
     bool write(frmDocument *document, const QString &path, RichTextBox::FileFormat format);
 
     DocumentHost *m_host;
+    QAction *m_newItem;
+    QAction *m_openItem;
+    QAction *m_saveItem;
+    QAction *m_saveAsItem;
+    QAction *m_pageSetupItem;
+    QAction *m_printItem;
+    QAction *m_insertImageItem;
+    QAction *m_newButton;
+    QAction *m_openButton;
+    QAction *m_saveButton;
+    QAction *m_printButton;
 };

@@ -1,35 +1,44 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 class CommonDialog;
 class frmDocument;
-class QAction;
-class QComboBox;
-class QString;
-class QToolBar;
+class QMdiArea;
 class QWidget;
 
-// What the document commands need of the window that holds the documents.
-// The main window provides it; the commands never know the main window's
-// class, so the editor depends on nothing above it.
-class DocumentHost
+// The documents of a window's MDI area as the document commands see them:
+// the active one and word when it changes, the window that parents their
+// dialogs and the one common dialog they share. The window that holds the
+// documents makes it, so the editor knows nothing of that window's class.
+class DocumentHost : public QObject
 {
+    Q_OBJECT
+
 public:
-    // The window that owns the commands and parents their dialogs.
-    virtual QWidget *hostWindow() = 0;
-    // A menu item of the window by its name; a name that is not there is a
-    // programming error and stops the program.
-    virtual QAction *menuItem(const QString &name) const = 0;
-    virtual QToolBar *formattingToolBar() const = 0;
-    virtual QComboBox *fontList() const = 0;
-    virtual QComboBox *sizeList() const = 0;
-    virtual CommonDialog *commonDialog() const = 0;
+    DocumentHost(QWidget *window, QMdiArea *area, CommonDialog *dialog);
 
-    // The form of the active child, or nullptr when no child is open.
-    virtual QWidget *activeChild() const = 0;
+    QWidget *window() const { return m_window; }
+    CommonDialog *commonDialog() const { return m_dialog; }
+    // The form of the active child (the last active one while the window is
+    // inactive), or nullptr when no child is open.
+    QWidget *activeChild() const;
     // The active child when it is a document.
-    virtual frmDocument *activeDocument() const = 0;
-    virtual void openNewDocument() = 0;
+    frmDocument *activeDocument() const;
+    // A command needs a document where there is none; the window adds one.
+    void requestNewDocument();
 
-protected:
-    ~DocumentHost() = default;
+signals:
+    // Another document became active, or a child that is no document (nullptr).
+    void activeDocumentChanged(frmDocument *document);
+    void newDocumentRequested();
+
+private:
+    void noteActiveChild();
+
+    QWidget *m_window;
+    QMdiArea *m_area;
+    CommonDialog *m_dialog;
+    QPointer<frmDocument> m_activeDocument;
 };

@@ -13,8 +13,8 @@ int main(int argc, char *argv[])
     // Files named while the program already runs open there; this start ends unseen.
     if (ArgumentOpener::handOverToRunningProgram(arguments))
         return 0;
-    Main();
-    ArgumentOpener::takeLaterStarts(MainForm);
-    ArgumentOpener::open(MainForm, arguments, QDir::currentPath());
+    frmMain *mainWindow = Main();
+    ArgumentOpener::takeLaterStarts(mainWindow);
+    ArgumentOpener::open(mainWindow, arguments, QDir::currentPath());
     return app.exec();
 }

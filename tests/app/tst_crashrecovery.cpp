@@ -54,8 +54,7 @@ void say(const QByteArray &line)
 // reports once both are kept, types more, and waits to be killed.
 int typeAndWait()
 {
-    Main();
-    frmMain *main = MainForm;
+    frmMain *main = Main();
     QWidget *typing = TestSupport::focusForTyping(main->activeDocument()->rtfText());
     if (!typing)
         return 2;
@@ -104,10 +103,10 @@ int recoverAndReport(const QString &answer)
 {
     QStringList questions;
     ModalScript script({clickButton(answer, [&](QMessageBox *box) { questions.append(box->text()); })});
-    Main();
+    frmMain *main = Main();
     for (const QString &question : std::as_const(questions))
         say("question: " + question.toUtf8().replace('\n', '|'));
-    for (QMdiSubWindow *sub : MainForm->mdiArea()->subWindowList()) {
+    for (QMdiSubWindow *sub : main->mdiArea()->subWindowList()) {
         if (auto *document = qobject_cast<frmDocument *>(sub->widget())) {
             RichTextBox *text = document->rtfText();
             text->setSelStart(5);
@@ -123,7 +122,7 @@ int recoverAndReport(const QString &answer)
     // A clean end, giving up every change.
     ModalScript discard({clickButton(QStringLiteral("No")), clickButton(QStringLiteral("No")),
                          clickButton(QStringLiteral("No")), clickButton(QStringLiteral("No"))});
-    MainForm->close();
+    main->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     say("entries after exit: " + QByteArray::number(entryCount()));
     return 0;

@@ -304,13 +304,13 @@ void tst_frmMain::toolbarButtons()
     QCOMPARE(separators, 35);
     QCOMPARE(keys, QStringList({"Nieuw", "Openen", "Opslaan", "Afdrukken", "Knippen", "Kopieeren", "Plakken", "Dik",
                                 "Schuin", "Onderstreept", "Align Left", "Center", "Align Right", "Help2"}));
-    QCOMPARE(window->toolbarButton("Schuin")->toolTip(), QStringLiteral("Itálica"));
-    QCOMPARE(window->toolbarButton("Align Right")->toolTip(), QStringLiteral("Alinear a la derecha"));
-    QCOMPARE(window->toolbarButton("Help2")->toolTip(), QStringLiteral("Ayuda"));
+    QCOMPARE(TestSupport::toolbarButton(window, "Schuin")->toolTip(), QStringLiteral("Itálica"));
+    QCOMPARE(TestSupport::toolbarButton(window, "Align Right")->toolTip(), QStringLiteral("Alinear a la derecha"));
+    QCOMPARE(TestSupport::toolbarButton(window, "Help2")->toolTip(), QStringLiteral("Ayuda"));
 
     // The alignment buttons form one group: pressing one releases the others.
-    QAction *left = window->toolbarButton("Align Left");
-    QAction *center = window->toolbarButton("Center");
+    QAction *left = TestSupport::toolbarButton(window, "Align Left");
+    QAction *center = TestSupport::toolbarButton(window, "Center");
     left->setChecked(true);
     center->trigger();
     QVERIFY(center->isChecked());
@@ -327,8 +327,8 @@ void tst_frmMain::toolbarListsSitOnTheStretch()
     QCOMPARE(window->fontList()->parentWidget(), toolbar);
     QCOMPARE(size.left() - font.left(), Units::toPixels(7800 - 5160));
 
-    const QRect alignRight = toolbar->widgetForAction(window->toolbarButton("Align Right"))->geometry();
-    const QRect help = toolbar->widgetForAction(window->toolbarButton("Help2"))->geometry();
+    const QRect alignRight = toolbar->widgetForAction(TestSupport::toolbarButton(window, "Align Right"))->geometry();
+    const QRect help = toolbar->widgetForAction(TestSupport::toolbarButton(window, "Help2"))->geometry();
     QVERIFY(alignRight.right() < font.left());
     QVERIFY(size.right() < help.left());
 }
@@ -358,7 +358,7 @@ void tst_frmMain::documentsAreNumberedWithoutReuse()
 
     window->mdiArea()->subWindowList().at(1)->close();
     QTRY_COMPARE(window->mdiArea()->subWindowList().size(), 2);
-    window->toolbarButton("Nieuw")->trigger();
+    TestSupport::toolbarButton(window, "Nieuw")->trigger();
     QCOMPARE(childCaptions(window), QStringList({"Documento 1", "Documento 3", "Documento 4"}));
     QVERIFY(window->mdiArea()->subWindowList().last()->isMaximized());
 }

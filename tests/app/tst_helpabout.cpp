@@ -108,7 +108,8 @@ void tst_HelpAbout::helpMessages()
     TestSupport::MessageRecorder recorder;
     if (fromToolbar) {
         auto *toolbar = m_main->findChild<QToolBar *>(QStringLiteral("tbToolBar"));
-        QTest::mouseClick(toolbar->widgetForAction(m_main->toolbarButton(QStringLiteral("Help2"))), Qt::LeftButton);
+        QTest::mouseClick(toolbar->widgetForAction(TestSupport::toolbarButton(m_main, QStringLiteral("Help2"))),
+                          Qt::LeftButton);
     } else {
         m_main->findChild<QAction *>(QStringLiteral("mnuHelpSearchForHelpOn"))->trigger();
     }

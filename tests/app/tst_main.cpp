@@ -60,45 +60,51 @@ void tst_Main::firstStartWithEmptyStore()
 {
     StartOrder order;
     qApp->installEventFilter(&order);
-    Main();
+    frmMain *mainWindow = Main();
     qApp->removeEventFilter(&order);
     QCOMPARE(order.seen, QStringList({"splash painted", "main window"}));
 
-    QVERIFY(MainForm);
-    QCOMPARE(MainForm->objectName(), QStringLiteral("frmMain"));
-    QVERIFY(MainForm->isVisible());
-    QVERIFY(MainForm->isMaximized());
-    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Tarvelin (Editor y Browser) Autor: Orvane"));
+    // The window returned is the program's one main window, as tests outside find it.
+    QWidgetList mainWindows;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("frmMain"))
+            mainWindows.append(top);
+    }
+    QCOMPARE(mainWindows, QWidgetList({mainWindow}));
+    QCOMPARE(mainWindow->objectName(), QStringLiteral("frmMain"));
+    QVERIFY(mainWindow->isVisible());
+    QVERIFY(mainWindow->isMaximized());
+    QCOMPARE(mainWindow->windowTitle(), QStringLiteral("Tarvelin (Editor y Browser) Autor: Orvane"));
 
     for (QWidget *top : QApplication::topLevelWidgets())
         QVERIFY2(top->objectName() != QLatin1String("frmSplash") || !top->isVisible(), "splash still shown");
 
-    const QList<QMdiSubWindow *> children = MainForm->mdiArea()->subWindowList();
+    const QList<QMdiSubWindow *> children = mainWindow->mdiArea()->subWindowList();
     QCOMPARE(children.size(), 1);
     QCOMPARE(children.first()->widget()->windowTitle(), QStringLiteral("Documento 1"));
     QVERIFY(children.first()->isMaximized());
-    QCOMPARE(MainForm->activeDocument(), children.first()->widget());
+    QCOMPARE(mainWindow->activeDocument(), children.first()->widget());
 
-    const QRect normal = MainForm->normalGeometry();
+    const QRect normal = mainWindow->normalGeometry();
     QCOMPARE(normal.size(), Units::rectToPixels(1000, 1000, 6500, 6500).size());
 
     // The start-up choice of size 8 and the desktop's sans family reach the first document.
-    auto *fonts = MainForm->findChild<QComboBox *>(QStringLiteral("cboFont"));
-    auto *sizes = MainForm->findChild<QComboBox *>(QStringLiteral("cboSize"));
+    auto *fonts = mainWindow->findChild<QComboBox *>(QStringLiteral("cboFont"));
+    auto *sizes = mainWindow->findChild<QComboBox *>(QStringLiteral("cboSize"));
     QCOMPARE(sizes->currentText(), QStringLiteral("8"));
     QCOMPARE(TestSupport::comboEntries(fonts), FontFamilies::installed());
     QCOMPARE(fonts->currentText(), FontFamilies::defaultSans());
-    RichTextBox *text = MainForm->activeDocument()->rtfText();
+    RichTextBox *text = mainWindow->activeDocument()->rtfText();
     QCOMPARE(text->selFontSize(), 8.0);
     QCOMPARE(text->selFontName(), FontFamilies::defaultSans());
-    QCOMPARE(MainForm->statusSimpleText(), QStringLiteral("Cargando"));
+    QCOMPARE(mainWindow->statusSimpleText(), QStringLiteral("Cargando"));
 
     // Closing stores the placement: here the maximized bounds.
-    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    QTRY_VERIFY(MainForm->geometry() != Units::rectToPixels(1000, 1000, 6500, 6500));
-    const QPoint position = MainForm->pos();
-    const QSize size = MainForm->size();
-    MainForm->close();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow));
+    QTRY_VERIFY(mainWindow->geometry() != Units::rectToPixels(1000, 1000, 6500, 6500));
+    const QPoint position = mainWindow->pos();
+    const QSize size = mainWindow->size();
+    mainWindow->close();
     const auto stored = [](const char *key) { return SettingsStore::get("Tarvelin", "Settings", key).toInt(); };
     QCOMPARE(stored("MainLeft"), Units::toTwips(position.x()));
     QCOMPARE(stored("MainTop"), Units::toTwips(position.y()));

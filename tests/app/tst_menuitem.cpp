@@ -1,6 +1,8 @@
-// The frame's one lookup of its menu items: each item the user sees is found
-// by its name, and a name that is not there stops the program at once, so a
-// slip in a name shows when the window is made, not as a dead menu item.
+// The frame's menu items as tests and screen readers outside the program
+// find them: by name, among the window's own children. Every item the user
+// sees is there under a name of its own, and a name that differs in any way
+// finds nothing, so a slip in a name shows as a failed lookup, not as the
+// wrong item.
 #include "app/frmMain.h"
 #include "support/TestSupport.h"
 
@@ -8,22 +10,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QtTest>
-
-namespace {
-
-// Set in the environment of a copy of this program that looks up the name it holds.
-constexpr auto LookUpVariable = "TARVELIN_MENU_ITEM_TO_LOOK_UP";
-
-int lookUpInChildProcess()
-{
-    frmMain window;
-    window.menuItem(qEnvironmentVariable(LookUpVariable));
-    return 0;
-}
-
-} // namespace
 
 class tst_MenuItem : public QObject
 {
@@ -31,8 +18,8 @@ class tst_MenuItem : public QObject
 
 private slots:
     void everyItemInTheMenusIsFoundByName();
-    void lookUpInAnotherProcess_data();
-    void lookUpInAnotherProcess();
+    void lookUpByName_data();
+    void lookUpByName();
 
 private:
     TestSupport::ScopedConfigHome m_config;
@@ -46,50 +33,38 @@ void tst_MenuItem::everyItemInTheMenusIsFoundByName()
         for (QAction *item : entry->menu()->actions()) {
             if (item->menu() || item->isSeparator())
                 continue;
-            QCOMPARE(window.menuItem(item->objectName()), item);
+            const QString name = item->objectName();
+            QVERIFY2(!name.isEmpty(), qPrintable(item->text()));
+            QCOMPARE(window.findChild<QAction *>(name, Qt::FindDirectChildrenOnly), item);
+            QCOMPARE(window.findChildren<QAction *>(name).size(), 1);
             ++items;
         }
     }
     QVERIFY(items >= 20);
 }
 
-void tst_MenuItem::lookUpInAnotherProcess_data()
+void tst_MenuItem::lookUpByName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("stops");
-    QTest::newRow("an item of the menus") << "mnuExtraThumbs" << false;
-    QTest::newRow("misspelt") << "mnuExtraTumbs" << true;
-    QTest::newRow("case differs") << "mnuextrathumbs" << true;
-    QTest::newRow("a toolbar button is no menu item") << "Nieuw" << true;
+    QTest::addColumn<bool>("found");
+    QTest::newRow("an item of the menus") << "mnuExtraThumbs" << true;
+    QTest::newRow("misspelt") << "mnuExtraTumbs" << false;
+    QTest::newRow("case differs") << "mnuextrathumbs" << false;
+    QTest::newRow("a toolbar button is no menu item") << "Nieuw" << false;
 }
 
-void tst_MenuItem::lookUpInAnotherProcess()
+void tst_MenuItem::lookUpByName()
 {
     QFETCH(QString, name);
-    QFETCH(bool, stops);
+    QFETCH(bool, found);
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(LookUpVariable), name);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(120000));
-
-    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
-    QCOMPARE(child.exitStatus() == QProcess::CrashExit, stops);
-    QCOMPARE(errors.contains(QStringLiteral("no menu item named %1").arg(name)), stops);
-    if (!stops)
-        QCOMPARE(child.exitCode(), 0);
+    frmMain window;
+    QAction *item = window.findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+    QCOMPARE(item != nullptr, found);
+    if (found)
+        QCOMPARE(item->text(), QStringLiteral("&FotoExplorador"));
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet(LookUpVariable))
-        return lookUpInChildProcess();
-    tst_MenuItem test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(tst_MenuItem)
 
 #include "tst_menuitem.moc"

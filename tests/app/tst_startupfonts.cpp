@@ -45,19 +45,20 @@ private slots:
 private:
     TestSupport::ScopedConfigHome m_config;
     PaintedFamilies m_painted;
+    QPointer<frmMain> m_mainWindow;
 };
 
 void tst_StartupFonts::initTestCase()
 {
     qApp->installEventFilter(&m_painted);
-    Main();
+    m_mainWindow = Main();
     qApp->removeEventFilter(&m_painted);
-    QVERIFY(MainForm);
+    QVERIFY(m_mainWindow);
 }
 
 void tst_StartupFonts::cleanupTestCase()
 {
-    MainForm->close();
+    m_mainWindow->close();
 }
 
 void tst_StartupFonts::classicNamesShowInTheirNearestFamily_data()

@@ -1,4 +1,3 @@
-#include "browser/BrowserCommand.h"
 #include "browser/BrowserLayout.h"
 #include "browser/ErrorReport.h"
 #include "browser/RecentUrls.h"
@@ -9,15 +8,12 @@
 
 using OptionalTwips = std::optional<int>;
 Q_DECLARE_METATYPE(OptionalTwips)
-Q_DECLARE_METATYPE(BrowserCommand)
 
 class tst_BrowserLogic : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void keysMatchWithoutCase_data();
-    void keysMatchWithoutCase();
     void layoutFollowsInnerSize_data();
     void layoutFollowsInnerSize();
     void errorReportText_data();
@@ -26,40 +22,6 @@ private slots:
     void historyKeepsTenNewestFirst();
     void historyReadsNothingWithoutNewestEntry();
 };
-
-void tst_BrowserLogic::keysMatchWithoutCase_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<BrowserCommand>("command");
-
-    QTest::newRow("back as on the button") << "tbrBack" << BrowserCommand::Back;
-    QTest::newRow("back upper case") << "TBRBACK" << BrowserCommand::Back;
-    QTest::newRow("stop mixed case") << "TbRsToP" << BrowserCommand::Stop;
-    QTest::newRow("refresh") << "tbrRefresh" << BrowserCommand::Refresh;
-    QTest::newRow("home") << "tbrhome" << BrowserCommand::Home;
-    QTest::newRow("search") << "tbrSearch" << BrowserCommand::Search;
-    QTest::newRow("favourites") << "tbrFavoritesList" << BrowserCommand::FavoritesList;
-    QTest::newRow("inbox") << "tbrInbox" << BrowserCommand::Inbox;
-    QTest::newRow("outbox") << "tbrOutbox" << BrowserCommand::Outbox;
-    QTest::newRow("contacts") << "tbrContacts" << BrowserCommand::Contacts;
-    QTest::newRow("page html") << "tbrDisplayCurrHTMLDoc" << BrowserCommand::DisplayCurrentHtml;
-    QTest::newRow("list links") << "tbrListLinks" << BrowserCommand::ListLinks;
-    QTest::newRow("link html") << "tbrDisplayLinkHTMLDoc" << BrowserCommand::DisplayLinkHtml;
-    QTest::newRow("print") << "tbrPrintHTMLDoc" << BrowserCommand::PrintHtml;
-    QTest::newRow("save") << "tbrSaveHTMLDoc" << BrowserCommand::SaveHtml;
-    QTest::newRow("restore") << "tbrRestoreWebBrowser" << BrowserCommand::RestoreWebBrowser;
-    QTest::newRow("print desktop has no command") << "tbrPrintDesktop" << BrowserCommand::None;
-    QTest::newRow("capture desktop has no command") << "tbrCapDesktop" << BrowserCommand::None;
-    QTest::newRow("trailing space is another key") << "tbrBack " << BrowserCommand::None;
-    QTest::newRow("empty key") << "" << BrowserCommand::None;
-}
-
-void tst_BrowserLogic::keysMatchWithoutCase()
-{
-    QFETCH(QString, key);
-    QFETCH(BrowserCommand, command);
-    QCOMPARE(browserCommandForKey(key), command);
-}
 
 void tst_BrowserLogic::layoutFollowsInnerSize_data()
 {

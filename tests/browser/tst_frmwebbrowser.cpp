@@ -170,6 +170,14 @@ private:
     {
         return browser->findChild<T *>(name);
     }
+    // Runs the toolbar button or menu item with this name; false when there is none.
+    bool press(frmWebBrowser *browser, const QString &name) const
+    {
+        QAction *action = child<QAction>(browser, name);
+        if (action)
+            action->trigger();
+        return action;
+    }
 
     std::unique_ptr<TestSupport::ScopedConfigHome> m_config;
     QTemporaryDir m_pages;
@@ -340,7 +348,7 @@ void tst_frmWebBrowser::captionShowsConnectingWhileBusyAndStopEndsIt()
     QVERIFY(timer->isActive());
     QVERIFY(asked.wait(20000));
     QVERIFY(waitUntil([&] { return browser->windowTitle() == QStringLiteral("Conectando..."); }, 5000));
-    // Only the dispatcher shows progress; a navigation from the address box does not.
+    // Only the toolbar commands show progress; a navigation from the address box does not.
     QCOMPARE(progress->value(), 0);
 
     child<QAction>(browser, QStringLiteral("tbrStop"))->trigger();
@@ -359,10 +367,10 @@ void tst_frmWebBrowser::commonDispatcherSteps_data()
 
     QTest::newRow("print desktop") << "tbrPrintDesktop" << true << 90;
     QTest::newRow("capture desktop") << "tbrCapDesktop" << true << 90;
-    QTest::newRow("unknown key") << "tbrNothing" << true << 90;
+    QTest::newRow("back from the menu") << "mnuGoBack" << true << 90;
     QTest::newRow("stop") << "tbrStop" << false << 0;
-    QTest::newRow("stop upper case") << "TBRSTOP" << false << 0;
-    QTest::newRow("stop mixed case") << "tBrStOp" << false << 0;
+    QTest::newRow("stop from the menu") << "mnuGoStop" << false << 0;
+    QTest::newRow("forward from the menu") << "mnuGoForward" << true << 90;
 }
 
 void tst_frmWebBrowser::commonDispatcherSteps()
@@ -378,7 +386,7 @@ void tst_frmWebBrowser::commonDispatcherSteps()
     child<QAction>(browser, QStringLiteral("tbrStop"))->trigger();
     const QString address = view(browser)->url().toString();
 
-    browser->dispatch(key);
+    QVERIFY(press(browser, key));
     QCOMPARE(timer->isActive(), timerRuns);
     QCOMPARE(bar->value(), progress);
     QCOMPARE(view(browser)->url().toString(), address);
@@ -451,7 +459,7 @@ void tst_frmWebBrowser::backAndForwardWithAndWithoutPages()
     frmWebBrowser *browser = openBrowser();
     QVERIFY(browser);
     const QUrl home = view(browser)->url();
-    browser->dispatch(QStringLiteral("tbrBack"));
+    QVERIFY(press(browser, QStringLiteral("tbrBack")));
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!view(browser)->page()->isLoading());
     QCOMPARE(view(browser)->url(), home);
@@ -459,9 +467,9 @@ void tst_frmWebBrowser::backAndForwardWithAndWithoutPages()
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
     QVERIFY(waitForLoad(browser, [&] { child<QAction>(browser, QStringLiteral("mnuGoBack"))->trigger(); }));
     QCOMPARE(view(browser)->url(), home);
-    QVERIFY(waitForLoad(browser, [&] { browser->dispatch(QStringLiteral("TBRFORWARD")); }));
+    QVERIFY(waitForLoad(browser, [&] { QVERIFY(press(browser, QStringLiteral("tbrForward"))); }));
     QCOMPARE(view(browser)->url().toString(), pageUrl(QStringLiteral("a.html")));
-    browser->dispatch(QStringLiteral("tbrForward"));
+    QVERIFY(press(browser, QStringLiteral("tbrForward")));
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(waitUntil([&] { return browser->windowTitle() == QStringLiteral("Página A"); }));
 }
@@ -519,7 +527,7 @@ void tst_frmWebBrowser::viewsSwitchCommands()
     };
     checkView(true);
 
-    browser->dispatch(QStringLiteral("tbrDisplayCurrHTMLDoc"));
+    QVERIFY(press(browser, QStringLiteral("tbrDisplayCurrHTMLDoc")));
     checkView(false);
     auto *text = child<QTextEdit>(browser, QStringLiteral("Text1"));
     QCOMPARE(text->toPlainText(),
@@ -528,7 +536,7 @@ void tst_frmWebBrowser::viewsSwitchCommands()
     if (restore == u"picAnimation") {
         QTest::mouseClick(child<QLabel>(browser, restore), Qt::LeftButton);
     } else if (restore.startsWith(u"tbr")) {
-        browser->dispatch(restore);
+        QVERIFY(press(browser, restore));
     } else {
         // A disabled menu cannot be chosen by the user; the command runs all the same.
         child<QAction>(browser, restore)->setEnabled(true);
@@ -564,7 +572,7 @@ void tst_frmWebBrowser::linkCommandsAnswerWithTheirMessages()
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(page)); }));
     MessageRecorder recorder;
     for (const QString &key : keys)
-        browser->dispatch(key);
+        QVERIFY(press(browser, key));
     QCOMPARE(recorder.seen, messages);
 }
 
@@ -673,10 +681,10 @@ void tst_frmWebBrowser::windowsAreIndependent()
     QCOMPARE(addressList(first), QStringList{WebEngineBrowser::homePage().toString()});
     QCOMPARE(first->windowTitle(), QStringLiteral("Página de inicio"));
 
-    second->dispatch(QStringLiteral("tbrStop"));
+    QVERIFY(press(second, QStringLiteral("tbrStop")));
     QVERIFY(child<QTimer>(first, QStringLiteral("Timer1"))->isActive());
     QVERIFY(!child<QTimer>(second, QStringLiteral("Timer1"))->isActive());
-    second->dispatch(QStringLiteral("tbrDisplayCurrHTMLDoc"));
+    QVERIFY(press(second, QStringLiteral("tbrDisplayCurrHTMLDoc")));
     QVERIFY(second->isSourceView());
     QVERIFY(!first->isSourceView());
 }
@@ -838,7 +846,7 @@ void tst_frmWebBrowser::mailWithoutMailProgramReports()
     qputenv("PATH", emptyBin.path().toUtf8());
     MessageRecorder recorder;
     child<QAction>(browser, QStringLiteral("mnuMailContacts"))->trigger();
-    browser->dispatch(QStringLiteral("TBRINBOX"));
+    QVERIFY(press(browser, QStringLiteral("tbrInbox")));
     qputenv("PATH", path);
     QCOMPARE(recorder.seen.size(), 2);
     for (const QString &seen : std::as_const(recorder.seen))
@@ -899,11 +907,11 @@ void tst_frmWebBrowser::linkSourcePrintAndSave()
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
     auto *links = child<QComboBox>(browser, QStringLiteral("cboLinksList"));
     auto *text = child<QTextEdit>(browser, QStringLiteral("Text1"));
-    browser->dispatch(QStringLiteral("tbrListLinks"));
+    QVERIFY(press(browser, QStringLiteral("tbrListLinks")));
     QCOMPARE(links->count(), 2);
     QCOMPARE(links->currentText(), pageUrl(QStringLiteral("b.html")));
 
-    browser->dispatch(QStringLiteral("tbrDisplayLinkHTMLDoc"));
+    QVERIFY(press(browser, QStringLiteral("tbrDisplayLinkHTMLDoc")));
     QVERIFY(browser->isSourceView());
     QVERIFY(text->toPlainText().contains(QStringLiteral("<title>Página B</title>")));
 
@@ -916,14 +924,14 @@ void tst_frmWebBrowser::linkSourcePrintAndSave()
         return printer;
     });
     MessageRecorder recorder;
-    browser->dispatch(QStringLiteral("tbrPrintHTMLDoc"));
+    QVERIFY(press(browser, QStringLiteral("tbrPrintHTMLDoc")));
     QVERIFY(QFileInfo(pdf).size() > 0);
-    browser->dispatch(QStringLiteral("tbrSaveHTMLDoc"));
+    QVERIFY(press(browser, QStringLiteral("tbrSaveHTMLDoc")));
     DefaultPrinter::setFactory([] { return std::unique_ptr<QPrinter>(); });
     child<QAction>(browser, QStringLiteral("mnuLinksPrintHTMLdoc"))->trigger();
     DefaultPrinter::setFactory({});
     text->clear();
-    browser->dispatch(QStringLiteral("tbrSaveHTMLDoc"));
+    QVERIFY(press(browser, QStringLiteral("tbrSaveHTMLDoc")));
     QCOMPARE(recorder.seen,
              (QStringList{"Tarvelin|mnuLinkPrintHTMLDoc_Click\r\n482     No hay ninguna impresora predeterminada|0",
                           "Tarvelin|Todavía no tiene documentos HTML o el documento HTML está vacío|0"}));
@@ -975,7 +983,7 @@ void tst_frmWebBrowser::screenshot()
     frmWebBrowser *browser = openBrowser();
     QVERIFY(browser);
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("frames.html"))); }));
-    browser->dispatch(QStringLiteral("tbrListLinks"));
+    QVERIFY(press(browser, QStringLiteral("tbrListLinks")));
     QVERIFY(waitUntil([&] { return child<QProgressBar>(browser, QStringLiteral("tbrProgress"))->value() == 0; }));
     // Set TARVELIN_SCREENSHOT_DIR to keep the pictures.
     const QString target = qEnvironmentVariable("TARVELIN_SCREENSHOT_DIR");
@@ -993,12 +1001,12 @@ void tst_frmWebBrowser::screenshot()
     favourites.close();
     m_main->mdiArea()->setActiveSubWindow(nullptr);
     m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(browser->parentWidget()));
-    browser->dispatch(QStringLiteral("tbrFavoritesList"));
+    QVERIFY(press(browser, QStringLiteral("tbrFavoritesList")));
     QCOMPARE(child<QComboBox>(browser, QStringLiteral("cboFavoritesList"))->count(), 2);
     shoot(QStringLiteral("frmWebBrowser-favourites.png"));
 
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
-    browser->dispatch(QStringLiteral("tbrDisplayCurrHTMLDoc"));
+    QVERIFY(press(browser, QStringLiteral("tbrDisplayCurrHTMLDoc")));
     QVERIFY(browser->isSourceView());
     shoot(QStringLiteral("frmWebBrowser-source.png"));
 }

@@ -134,7 +134,7 @@ void tst_DocumentEdit::copyPasteKeepsFormatting()
     select(5, 5);
 
     if (fromToolbar)
-        m_main->toolbarButton(QStringLiteral("Kopieeren"))->trigger();
+        TestSupport::toolbarButton(m_main, QStringLiteral("Kopieeren"))->trigger();
     else
         trigger("mnuEditCopy");
     // Other programs get the words as text and the formatting as RTF.
@@ -148,7 +148,7 @@ void tst_DocumentEdit::copyPasteKeepsFormatting()
     else
         select(0, 0);
     if (fromToolbar)
-        m_main->toolbarButton(QStringLiteral("Plakken"))->trigger();
+        TestSupport::toolbarButton(m_main, QStringLiteral("Plakken"))->trigger();
     else
         trigger("mnuEditPaste");
 
@@ -182,7 +182,7 @@ void tst_DocumentEdit::cut()
 
     text()->setText(QStringLiteral("Hola mundo adiós"));
     select(selStart, selLength);
-    m_main->toolbarButton(QStringLiteral("Knippen"))->trigger();
+    TestSupport::toolbarButton(m_main, QStringLiteral("Knippen"))->trigger();
 
     QCOMPARE(text()->text(), remaining);
     QCOMPARE(QGuiApplication::clipboard()->text(), onClipboard);

@@ -188,7 +188,7 @@ void tst_DocumentFiles::saveAsThenSaveWritesWithoutDialog()
 
     text()->setText(QStringLiteral("Notas corregidas"));
     ModalScript save;
-    m_main->toolbarButton(QStringLiteral("Opslaan"))->trigger();
+    TestSupport::toolbarButton(m_main, QStringLiteral("Opslaan"))->trigger();
     QCOMPARE(save.titles, QStringList());
     QCOMPARE(loadedText(notes), QStringLiteral("Notas corregidas"));
     QCOMPARE(document()->windowTitle(), notes);
@@ -335,7 +335,7 @@ void tst_DocumentFiles::openReplacesActiveDocument()
 
     // The file replaces the changed text, so the question about it comes first.
     ModalScript script({clickButton(QStringLiteral("No")), chooseFile(sample)});
-    m_main->toolbarButton(QStringLiteral("Openen"))->trigger();
+    TestSupport::toolbarButton(m_main, QStringLiteral("Openen"))->trigger();
 
     QCOMPARE(script.titles, (QStringList{"Tarvelin", "Abrir"}));
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 2);
@@ -475,7 +475,7 @@ void tst_DocumentFiles::printSelectionOrWholeDocument()
                 all->click();
         }
     })});
-    m_main->toolbarButton(QStringLiteral("Afdrukken"))->trigger();
+    TestSupport::toolbarButton(m_main, QStringLiteral("Afdrukken"))->trigger();
 
     QCOMPARE(script.titles, QStringList{"Afdrukken"});
     QCOMPARE(range, selectionOffered ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);

@@ -100,7 +100,7 @@ void tst_Formatting::toggleButtons()
     QFETCH(int, property);
 
     typeAndSelect(QStringLiteral("uno dos"), 0, 3);
-    QAction *button = m_window->toolbarButton(key);
+    QAction *button = TestSupport::toolbarButton(m_window, key);
     button->trigger();
     QCOMPARE(readProperty(text(), property), State::True);
     QVERIFY(button->isChecked());
@@ -128,7 +128,7 @@ void tst_Formatting::toggleWithMixedSelectionChangesNothing()
     QFETCH(int, property);
 
     typeAndSelect(QStringLiteral("uno dos"), 0, 3);
-    QAction *button = m_window->toolbarButton(key);
+    QAction *button = TestSupport::toolbarButton(m_window, key);
     button->trigger();
     select(0, 7);
     QCOMPARE(readProperty(text(), property), State::Mixed);
@@ -148,10 +148,10 @@ void tst_Formatting::alignmentFollowsCursor()
     typeAndSelect(QStringLiteral("izquierda"), 9, 0);
     QTest::keyClick(text(), Qt::Key_Return);
     QTest::keyClicks(text(), QStringLiteral("centro"));
-    m_window->toolbarButton("Center")->trigger();
+    TestSupport::toolbarButton(m_window, "Center")->trigger();
     QTest::keyClick(text(), Qt::Key_Return);
     QTest::keyClicks(text(), QStringLiteral("derecha"));
-    m_window->toolbarButton("Align Right")->trigger();
+    TestSupport::toolbarButton(m_window, "Align Right")->trigger();
 
     struct Expectation
     {
@@ -162,14 +162,14 @@ void tst_Formatting::alignmentFollowsCursor()
     for (const Expectation &expected : expectations) {
         select(expected.position, 0);
         for (const char *key : {"Align Left", "Center", "Align Right"})
-            QCOMPARE(m_window->toolbarButton(key)->isChecked(), qstrcmp(key, expected.pressed) == 0);
+            QCOMPARE(TestSupport::toolbarButton(m_window, key)->isChecked(), qstrcmp(key, expected.pressed) == 0);
     }
 
     // A selection over paragraphs of different alignment presses none.
     select(2, 12);
     QCOMPARE(text()->selAlignment(), int(RichTextBox::AlignMixed));
     for (const char *key : {"Align Left", "Center", "Align Right"})
-        QVERIFY(!m_window->toolbarButton(key)->isChecked());
+        QVERIFY(!TestSupport::toolbarButton(m_window, key)->isChecked());
 }
 
 void tst_Formatting::alignmentButtonsSetParagraphs()
@@ -178,7 +178,7 @@ void tst_Formatting::alignmentButtonsSetParagraphs()
     QTest::keyClick(text(), Qt::Key_Return);
     QTest::keyClicks(text(), QStringLiteral("dos"));
     select(0, 6);
-    m_window->toolbarButton("Align Right")->trigger();
+    TestSupport::toolbarButton(m_window, "Align Right")->trigger();
     const QTextDocument *document = text()->document();
     QVERIFY(document->firstBlock().blockFormat().alignment() & Qt::AlignRight);
     QVERIFY(document->lastBlock().blockFormat().alignment() & Qt::AlignRight);
@@ -257,8 +257,8 @@ void tst_Formatting::commandsWithoutActiveDocument()
     m_window->addChild(other)->showMaximized();
     QVERIFY(!m_window->activeDocument());
 
-    m_window->toolbarButton("Dik")->trigger();
-    m_window->toolbarButton("Center")->trigger();
+    TestSupport::toolbarButton(m_window, "Dik")->trigger();
+    TestSupport::toolbarButton(m_window, "Center")->trigger();
     m_window->sizeList()->setCurrentIndex(5);
     m_window->fontList()->setCurrentIndex(m_window->fontList()->count() - 1);
     m_window->findChild<QAction *>(QStringLiteral("mnuOpmaakVoorgrondRood"))->trigger();
@@ -271,9 +271,9 @@ void tst_Formatting::commandsWithoutActiveDocument()
 
     // No child at all: still nothing, and "Nieuw" still works.
     m_window->mdiArea()->closeAllSubWindows();
-    m_window->toolbarButton("Dik")->trigger();
+    TestSupport::toolbarButton(m_window, "Dik")->trigger();
     m_window->findChild<QAction *>(QStringLiteral("mnuOpmaakVoorgrondRood"))->trigger();
-    m_window->toolbarButton("Nieuw")->trigger();
+    TestSupport::toolbarButton(m_window, "Nieuw")->trigger();
     QVERIFY(m_window->activeDocument());
 }
 
@@ -291,7 +291,7 @@ void tst_Formatting::helpButtonShowsMessage()
         }
         modal->close();
     });
-    m_window->toolbarButton("Help2")->trigger();
+    TestSupport::toolbarButton(m_window, "Help2")->trigger();
     QCOMPARE(shownText, QStringLiteral("El presente Editor y Navegador tiene un uso muy simple"));
     QCOMPARE(shownTitle, QStringLiteral("Tarvelin (Editor y Browser) Autor: Orvane"));
     QCOMPARE(shownIcon, QMessageBox::Information);

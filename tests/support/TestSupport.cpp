@@ -1,11 +1,13 @@
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 namespace TestSupport {
@@ -81,6 +83,12 @@ bool typeInto(QWidget *box, const QString &text, Qt::Key key)
     QTest::keyClicks(focused, text);
     QTest::keyClick(focused, key);
     return true;
+}
+
+QAction *toolbarButton(const QWidget *mainWindow, const QString &key)
+{
+    const auto *toolbar = mainWindow->findChild<QToolBar *>(QStringLiteral("tbToolBar"));
+    return toolbar ? toolbar->findChild<QAction *>(key, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 } // namespace TestSupport

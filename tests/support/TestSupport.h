@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QAction;
 class QFileDialog;
 class QWidget;
 
@@ -43,5 +44,9 @@ QWidget *focusForTyping(QWidget *target);
 // type, then press key (Return unless told otherwise), every key sent to
 // the focused widget. False when the box could not take the focus.
 bool typeInto(QWidget *box, const QString &text, Qt::Key key = Qt::Key_Return);
+
+// The button of the main window's toolbar "tbToolBar" with this key, found
+// by name as tests outside the program find it; nullptr when there is none.
+QAction *toolbarButton(const QWidget *mainWindow, const QString &key);
 
 } // namespace TestSupport

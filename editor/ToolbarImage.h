@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QIcon>
+
+// The picture of a button of the main window's formatting toolbar.
+inline QIcon toolbarImage(const char *name)
+{
+    return QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(name)));
+}
