@@ -77,8 +77,8 @@ int typeAndWait()
 // the copy was due.
 int typeAndEndAtOnce()
 {
-    Main();
-    QWidget *typing = TestSupport::focusForTyping(MainForm->activeDocument()->rtfText());
+    frmMain *main = Main();
+    QWidget *typing = TestSupport::focusForTyping(main->activeDocument()->rtfText());
     if (!typing)
         return 2;
     QTest::keyClicks(typing, Typed);
@@ -90,8 +90,8 @@ int typeAndEndAtOnce()
 // window still open, as a program hosting Tarvelin ends.
 int typeAndReturn()
 {
-    Main();
-    QWidget *typing = TestSupport::focusForTyping(MainForm->activeDocument()->rtfText());
+    frmMain *main = Main();
+    QWidget *typing = TestSupport::focusForTyping(main->activeDocument()->rtfText());
     if (!typing)
         return 2;
     QTest::keyClicks(typing, Typed);
