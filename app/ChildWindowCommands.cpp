@@ -3,7 +3,6 @@
 #include "app/frmMain.h"
 #include "htmledit/frmBrowser.h"
 #include "htmledit/frmEditor.h"
-#include "photos/ThumbsPresenter.h"
 #include "photos/frmThumbs.h"
 #include "platform/CommandActions.h"
 #include "platform/Units.h"
@@ -91,13 +90,8 @@ frmThumbs *ChildWindowCommands::showThumbs()
 
 frmThumbs *ChildWindowCommands::showThumbsFolder(const QString &folder)
 {
-    // A new explorer starts on the remembered folder once it is first
-    // activated; an open one changes at once.
-    ThumbsPresenter::rememberFolder(folder);
-    const bool wasOpen = m_thumbs;
     frmThumbs *thumbs = showThumbs();
-    if (wasOpen)
-        thumbs->presenter().openFolder(folder);
+    thumbs->showFolder(folder);
     return thumbs;
 }
 

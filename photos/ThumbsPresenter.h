@@ -33,8 +33,6 @@ public:
     void selectFolder(bool useLastPath);
     // Shows the given folder, as if it had been chosen.
     void openFolder(const QString &folder);
-    // The folder the next explorer starts on.
-    static void rememberFolder(const QString &folder);
     // Scans the current folder again. False when a newer scan took over or
     // the window went away while this one ran.
     bool loadThumbnails();
@@ -67,6 +65,8 @@ private:
     // Makes the folder current. False, with nothing changed, when it is not
     // a readable folder.
     [[nodiscard]] bool setFolder(const QString &folder);
+    // The folder the next explorer starts on.
+    static void rememberFolder(const QString &folder);
     QString selectedPath() const;
     void writeBeside(const ThumbnailSource &source, const ThumbnailSource::Made &made,
                      const std::shared_ptr<std::atomic<int>> &pending);

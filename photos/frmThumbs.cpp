@@ -240,7 +240,24 @@ void frmThumbs::onActivated()
         return;
     m_activated = true;
     m_picSlide->hide();
-    QTimer::singleShot(0, this, [this] { m_presenter.selectFolder(true); });
+    QTimer::singleShot(0, this, &frmThumbs::openFirstFolder);
+}
+
+void frmThumbs::openFirstFolder()
+{
+    m_started = true;
+    if (m_startFolder.isEmpty())
+        m_presenter.selectFolder(true);
+    else
+        m_presenter.openFolder(m_startFolder);
+}
+
+void frmThumbs::showFolder(const QString &folder)
+{
+    if (m_started)
+        m_presenter.openFolder(folder);
+    else
+        m_startFolder = folder;
 }
 
 void frmThumbs::restorePlacement()

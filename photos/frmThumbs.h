@@ -37,6 +37,9 @@ public:
     ~frmThumbs() override;
 
     ThumbsPresenter &presenter() { return m_presenter; }
+    // Shows the folder's pictures: at once when the window has started on a
+    // folder already, else it starts on this one instead of the last one.
+    void showFolder(const QString &folder);
     QToolButton *thumbnail(int index) const { return m_buttons.value(index); }
     int thumbnailCount() const { return int(m_buttons.size()); }
     const GridLayout &grid() const { return m_grid; }
@@ -65,6 +68,7 @@ private:
     QRect usablePlacement(const QRect &stored, const QRect &current);
     void savePlacement();
     void onActivated();
+    void openFirstFolder();
     void runToolbarCommand(const QString &key);
     void layoutGrid();
     bool isPartOfGrid(QObject *object) const;
@@ -108,6 +112,8 @@ private:
     GridLayout m_grid;
     bool m_loaded = false;
     bool m_activated = false;
+    bool m_started = false;
+    QString m_startFolder;
     bool m_busy = false;
     bool m_scanning = false;
 };
