@@ -247,6 +247,10 @@ void frmMain::addToolbarButtons()
         m_listSeparators.append(m_tbToolBar->addSeparator());
     m_tbToolBar->addAction(m_formatCommands->helpButton());
     Accessibility::nameToolbarButtons(m_tbToolBar);
+    // The lists were made before the separators, which would lie on top of
+    // them and take their clicks.
+    m_cboFont->raise();
+    m_cboSize->raise();
 }
 
 void frmMain::placeToolbarLists()

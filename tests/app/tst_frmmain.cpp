@@ -331,6 +331,12 @@ void tst_frmMain::toolbarListsSitOnTheStretch()
     const QRect help = toolbar->widgetForAction(TestSupport::toolbarButton(window, "Help2"))->geometry();
     QVERIFY(alignRight.right() < font.left());
     QVERIFY(size.right() < help.left());
+
+    // A click on a list reaches the list, not the stretch beneath it.
+    for (QComboBox *list : {window->fontList(), window->sizeList()}) {
+        QWidget *hit = toolbar->childAt(list->geometry().center());
+        QVERIFY2(hit == list || list->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
+    }
 }
 
 void tst_frmMain::statusBarPanels()
