@@ -4,12 +4,12 @@
 #include "app/frmCredits.h"
 #include "app/frmMain.h"
 #include "platform/CommandActions.h"
+#include "platform/InformationBox.h"
 #include "tools/Execute.h"
 #include "tools/frmCalculator.h"
 #include "tools/frmClock.h"
 
 #include <QAction>
-#include <QMessageBox>
 
 AccessoryCommands::AccessoryCommands(frmMain *mainWindow)
     : QObject(mainWindow)
@@ -32,9 +32,7 @@ QAction *AccessoryCommands::makeMenuItem(const char *name, const char *caption, 
 
 void AccessoryCommands::showHelp()
 {
-    QMessageBox box(QMessageBox::Information, m_main->windowTitle(), QString::fromUtf8(HelpMessage), QMessageBox::Ok,
-                    m_main);
-    box.exec();
+    InformationBox::show(m_main, QString::fromUtf8(HelpMessage));
 }
 
 void AccessoryCommands::showAbout()

@@ -4,13 +4,13 @@
 #include "editor/ToolbarImage.h"
 #include "editor/frmDocument.h"
 #include "platform/CommandActions.h"
+#include "platform/InformationBox.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QToolBar>
 
 namespace {
@@ -177,10 +177,7 @@ void DocumentCommands::addColorMenu(QMenu *menu, const char *name, const char *c
 
 void DocumentCommands::showHelp()
 {
-    QWidget *window = m_host->window();
-    QMessageBox box(QMessageBox::Information, window->windowTitle(), QString::fromUtf8(HelpMessage), QMessageBox::Ok,
-                    window);
-    box.exec();
+    InformationBox::show(m_host->window(), QString::fromUtf8(HelpMessage));
 }
 
 bool DocumentCommands::eventFilter(QObject *watched, QEvent *event)
