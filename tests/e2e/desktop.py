@@ -515,7 +515,11 @@ class Session:
 
     def click(self, target, button=1):
         x, y = center(target) if not isinstance(target, tuple) else target
-        self.xdotool("mousemove", "--sync", x, y)
+        # "mousemove --sync" waits for the pointer to move, which it never
+        # does when it is there already, until xdotool gives up.
+        here = self.xdotool("getmouselocation", "--shell").split()
+        if f"X={x}" not in here or f"Y={y}" not in here:
+            self.xdotool("mousemove", "--sync", x, y)
         self.xdotool("click", button)
 
     def key(self, *keys):

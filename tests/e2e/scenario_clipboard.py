@@ -5,7 +5,7 @@ as RTF to other programs, read here with xclip."""
 
 import subprocess
 
-from desktop import Session, check, main, text_of, wait_until
+from desktop import Session, center, check, main, text_of, wait_until
 
 
 def clipboard(session, target):
@@ -14,10 +14,11 @@ def clipboard(session, target):
 
 
 def paste_nothing(session, box, what):
+    """Ctrl+V into box, which has the focus, then a middle click into it."""
     before = text_of(box)
-    session.click(box)
     session.key("ctrl+v")
-    session.click(box, button=2)
+    x, y = center(box)
+    session.click((x + 30, y + 30), button=2)
     wait_until(lambda: session.app_process.poll() is None, "the program to stay up", timeout=2)
     check(session.app_process.poll() is None, f"the program ended on a paste into {what}")
     check(text_of(box) == before, f"an empty paste changed {what}: {text_of(box)!r}")
@@ -36,7 +37,9 @@ def scenario(executable):
 
         session.menu("Extras", "Editor HTML")
         editor = session.mdi_child(lambda name: name.startswith("Tarvelin :Editor HTML"))
-        paste_nothing(session, session.find("text", root=editor), "the HTML editor")
+        source = session.find("text", root=editor)
+        session.click(source)
+        paste_nothing(session, source, "the HTML editor")
         session.click(session.find("push button", name="Cerrar", root=editor))
         wait_until(lambda: not any(c.name.startswith("Tarvelin :Editor HTML") for c in session.mdi_children()),
                    "the HTML editor to close")
