@@ -1,8 +1,8 @@
 #include "app/RecoveryWatch.h"
 
 #include "editor/frmDocument.h"
-#include "platform/RichTextBox.h"
 #include "platform/DocumentPieces.h"
+#include "platform/RichTextBox.h"
 #include "rtf/RtfWriter.h"
 
 #include <QElapsedTimer>
@@ -12,7 +12,7 @@
 
 namespace {
 
-// How long one step of preparing an RTF copy may hold the window's thread.
+// How long one step of preparing a copy may hold the window's thread.
 constexpr int StepBudgetMs = 8;
 
 } // namespace
