@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 
+class frmDocument;
 class frmMain;
 class QWidget;
 class RecoveryWatch;
@@ -50,6 +51,7 @@ private:
     bool askToRecover(const QList<RecoveryEntry> &entries);
     void restore(const RecoveryEntry &entry);
     void restoreDocument(const RecoveryEntry &entry);
+    frmDocument *untouchedDocument() const;
     void restoreEditor(const RecoveryEntry &entry);
 
     frmMain *m_main;

@@ -50,23 +50,28 @@ void say(const QByteArray &line)
     std::fflush(stdout);
 }
 
-// Types into the first document (part of it bold) and into the HTML editor,
-// reports once both are kept, types more, and waits to be killed.
+// Types into the HTML editor, then, once that is kept, into the first
+// document (part of it bold): the editor comes back first, and the active
+// window then is not the empty "Documento 1". Reports once both are kept,
+// and waits to be killed.
 int typeAndWait()
 {
     frmMain *main = Main();
-    QWidget *typing = TestSupport::focusForTyping(main->activeDocument()->rtfText());
-    if (!typing)
-        return 2;
-    QTest::keyClicks(typing, QStringLiteral("Hola "));
-    main->activeDocument()->rtfText()->setSelBold(true);
-    QTest::keyClicks(typing, QStringLiteral("mundo"));
+    RichTextBox *document = main->activeDocument()->rtfText();
     frmEditor *editor = main->childWindows()->showEditor();
     editor->richTextBox()->selectAll();
     QWidget *editorTyping = TestSupport::focusForTyping(editor->richTextBox());
     if (!editorTyping)
         return 3;
     QTest::keyClicks(editorTyping, TypedInEditor);
+    if (!TestSupport::waitUntil([] { return entryCount() == 1; }, 10000))
+        return 4;
+    QWidget *typing = TestSupport::focusForTyping(document);
+    if (!typing)
+        return 2;
+    QTest::keyClicks(typing, QStringLiteral("Hola "));
+    document->setSelBold(true);
+    QTest::keyClicks(typing, QStringLiteral("mundo"));
     if (!TestSupport::waitUntil([] { return entryCount() == 2; }, 10000))
         return 4;
     say("typed");
