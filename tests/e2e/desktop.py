@@ -364,9 +364,19 @@ class Session:
         import pyatspi
 
     def _start_window_manager(self):
-        self._spawn(["openbox", "--sm-disable"], stderr=self._log("openbox"))
-        wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env),
-                   "openbox to manage the display", 30)
+        # On a loaded machine openbox has been seen never to take the display;
+        # it is started once more, and said so, before the scenario gives up.
+        for attempt in (1, 2):
+            openbox = self._spawn(["openbox", "--sm-disable"], stderr=self._log(f"openbox-{attempt}"))
+            try:
+                wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env),
+                           "openbox to manage the display", 30)
+                return
+            except Timeout:
+                if attempt == 2:
+                    raise
+                print("openbox did not take the display in 30 s; starting it again", file=sys.stderr)
+                self._stop(openbox)
 
     def start_program(self, *args, env=None):
         app_env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
