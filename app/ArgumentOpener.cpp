@@ -16,20 +16,9 @@ namespace ArgumentOpener {
 
 namespace {
 
-// A document the user has not touched: no file, no change, no text.
-QMdiSubWindow *untouchedDocument(frmMain *mainWindow)
-{
-    for (QMdiSubWindow *sub : mainWindow->mdiArea()->subWindowList()) {
-        auto *document = qobject_cast<frmDocument *>(sub->widget());
-        if (document && document->isUntouched())
-            return sub;
-    }
-    return nullptr;
-}
-
 void openDocument(frmMain *mainWindow, const QString &path)
 {
-    QMdiSubWindow *sub = untouchedDocument(mainWindow);
+    QMdiSubWindow *sub = mainWindow->untouchedDocument();
     const bool isNew = !sub;
     if (isNew) {
         mainWindow->openNewDocument();

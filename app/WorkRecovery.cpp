@@ -132,20 +132,12 @@ void WorkRecovery::restore(const RecoveryEntry &entry)
         restoreEditor(entry);
 }
 
-frmDocument *WorkRecovery::untouchedDocument() const
-{
-    for (QMdiSubWindow *sub : m_main->mdiArea()->subWindowList()) {
-        if (auto *document = qobject_cast<frmDocument *>(sub->widget()); document && document->isUntouched())
-            return document;
-    }
-    return nullptr;
-}
-
 void WorkRecovery::restoreDocument(const RecoveryEntry &entry)
 {
     // The start's empty "Documento 1" takes the first document back, wherever
     // the windows recovered before it left the focus.
-    frmDocument *document = untouchedDocument();
+    QMdiSubWindow *untouched = m_main->untouchedDocument();
+    auto *document = untouched ? qobject_cast<frmDocument *>(untouched->widget()) : nullptr;
     if (!document) {
         m_main->openNewDocument();
         document = m_main->activeDocument();

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 
-class frmDocument;
 class frmMain;
 class QWidget;
 class RecoveryWatch;
@@ -51,7 +50,6 @@ private:
     bool askToRecover(const QList<RecoveryEntry> &entries);
     void restore(const RecoveryEntry &entry);
     void restoreDocument(const RecoveryEntry &entry);
-    frmDocument *untouchedDocument() const;
     void restoreEditor(const RecoveryEntry &entry);
 
     frmMain *m_main;

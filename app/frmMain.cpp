@@ -468,6 +468,16 @@ frmDocument *frmMain::activeDocument() const
     return m_documents->activeDocument();
 }
 
+QMdiSubWindow *frmMain::untouchedDocument() const
+{
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
+        auto *document = qobject_cast<frmDocument *>(sub->widget());
+        if (document && document->isUntouched())
+            return sub;
+    }
+    return nullptr;
+}
+
 void frmMain::activateForm(QWidget *form)
 {
     for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {

@@ -55,6 +55,9 @@ public:
     // inactive), or nullptr when no child is open.
     QWidget *activeChild() const;
     frmDocument *activeDocument() const;
+    // The child holding a document nobody has touched (no file, no change,
+    // no text), or nullptr: the place for the next file or recovered work.
+    QMdiSubWindow *untouchedDocument() const;
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     ChildWindowCommands *childWindows() const { return m_childWindows; }
