@@ -25,6 +25,10 @@ from Xlib.ext import composite
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
 MAIN_CAPTION = "Tarvelin (Editor y Browser) Autor: Orvane"
 DEFAULT_TIMEOUT = 60
+# How long an input's effect may take before the input counts as lost and is
+# sent again, and how often it is sent at most.
+INPUT_EFFECT_WAIT = 10
+INPUT_ATTEMPTS = 3
 
 
 class Timeout(AssertionError):
@@ -152,20 +156,30 @@ class ScreenReader:
         """Waits, from the moment watch_maps was called, for a top-level window
         that is or holds a window of the size to be mapped.
 
+        A window can also reach the size after it is mapped (the window manager
+        maps its frame before the client's size settles on a loaded machine),
+        so resizes count as well as maps.
+
         Returns (top-level window, the window of the size, its offset in the top-level window).
         """
         deadline = time.monotonic() + timeout
+        seen = set()
         while True:
             while not self.display.pending_events():
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise Timeout(f"timed out after {timeout} s waiting for a {width}x{height} window to map")
+                    raise Timeout(f"timed out after {timeout} s waiting for a {width}x{height} window to map "
+                                  f"(windows seen mapped or resized: {sorted(seen) or 'none'})")
                 select.select([self.display], [], [], left)
             event = self.display.next_event()
-            window = self._sized(event.window, width, height) if event.type == X.MapNotify else None
-            if window:
+            if event.type not in (X.MapNotify, X.ConfigureNotify):
+                continue
+            window = self._sized(event.window, width, height)
+            if window and self.rect(window):
                 origin = window.translate_coords(event.window, 0, 0)
                 return event.window, window, (-origin.x, -origin.y)
+            if event.type == X.ConfigureNotify:
+                seen.add((event.width, event.height))
 
     def keep_contents(self, top_level):
         """A pixmap that keeps the window's contents, painted until it unmaps."""
@@ -337,15 +351,29 @@ class Session:
         return self
 
     def _start_display(self):
-        read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-dpi", "96", "-nolisten", "tcp"],
-                    pass_fds=(write_end,), stderr=self._log("Xvfb"))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        check(number.isdigit(), "Xvfb did not report a display number")
-        self.env["DISPLAY"] = f":{number}"
+        # Xvfb has been seen to report its display and then take no client on
+        # a loaded machine; it is started once more, and said so, when no
+        # client can connect within 15 s.
+        for attempt in (1, 2):
+            read_end, write_end = os.pipe()
+            xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-dpi", "96", "-nolisten", "tcp"],
+                               pass_fds=(write_end,), stderr=self._log(f"Xvfb-{attempt}"))
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                number = pipe.readline().strip()
+            check(number.isdigit(), "Xvfb did not report a display number")
+            self.env["DISPLAY"] = f":{number}"
+            try:
+                wait_until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0,
+                           f"a client to connect to Xvfb on :{number}", 15)
+                return
+            except Timeout:
+                if attempt == 2:
+                    raise
+                print(f"Xvfb on :{number} took no client in 15 s (running: {xvfb.poll() is None}); "
+                      "starting it again", file=sys.stderr)
+                self._stop(xvfb)
 
     def _start_buses(self):
         dbus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
@@ -431,14 +459,60 @@ class Session:
         return False
 
     def _report_failure(self):
+        """Keeps what the moment of failure showed: the screen, the accessibility
+        tree and the program's output, in the session folder and, when the test
+        run names one, in TARVELIN_E2E_ARTIFACTS."""
         shot = os.path.join(self.dir, "failure.png")
         try:
             run("import", "-window", "root", shot, env=self.env)
         except Exception as failure:  # noqa: BLE001 - the original error matters more
             shot = f"(no screenshot: {failure})"
-        print(f"screenshot: {shot}\nprogram output: {self.stderr_path}", file=sys.stderr)
+        tree = self._dump_accessibility_tree(os.path.join(self.dir, "accessibility-tree.txt"))
         if self.app_process and self.app_process.poll() is not None:
             print(f"the program had exited with status {self.app_process.returncode}", file=sys.stderr)
+        print(f"--- last lines of the program's output ({self.stderr_path}) ---", file=sys.stderr)
+        print(_tail(self.stderr_path, 40), file=sys.stderr)
+        kept = self._keep_artifacts()
+        print(f"screenshot: {shot}\naccessibility tree: {tree}\nkept in: {kept}", file=sys.stderr)
+
+    def _dump_accessibility_tree(self, path, limit=4000, timeout=30):
+        """Writes the program's accessibility tree, one node a line, indented by depth.
+
+        A hung program answers no accessibility call; the dump then stops
+        after timeout seconds with what it has.
+        """
+        lines = []
+
+        def walk():
+            stack = [(self.app(timeout=5), 0)]
+            while stack and len(lines) < limit:
+                node, depth = stack.pop()
+                if node is None:
+                    continue
+                state = "showing" if showing(node) else "hidden"
+                lines.append(f"{'  ' * depth}{node.getRoleName()} {node.name!r} {state} {extents(node)}")
+                if not _pruned(node):
+                    stack.extend((node.getChildAtIndex(i), depth + 1) for i in reversed(range(node.childCount)))
+
+        walker = threading.Thread(target=lambda: _ignore_errors(walk, lines), daemon=True)
+        walker.start()
+        walker.join(timeout)
+        if walker.is_alive():
+            lines.append(f"(stopped after {timeout} s: the program did not answer)")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write("\n".join(lines) + "\n")
+        return path
+
+    def _keep_artifacts(self):
+        target_root = os.environ.get("TARVELIN_E2E_ARTIFACTS")
+        if not target_root:
+            return self.dir
+        target = os.path.join(target_root, f"{self.name}-{time.strftime('%Y%m%d-%H%M%S')}")
+        os.makedirs(target, exist_ok=True)
+        for name in os.listdir(self.dir):
+            if name.endswith((".png", ".txt", ".log", ".stderr")):
+                shutil.copy2(os.path.join(self.dir, name), target)
+        return target
 
     @staticmethod
     def _stop(process):
@@ -505,14 +579,18 @@ class Session:
         role is the AT-SPI role name ("push button"); name is the exact name or
         a test on it.
         """
+        label = f"{role or 'control'} {name!r}" if not callable(name) else role or "control"
+        return wait_until(lambda: self.lookup(role, name, root, where), f"a showing {label}", timeout)
+
+    def lookup(self, role, name=None, root=None, where=None):
+        """The first showing descendant that find would wait for, or None now."""
         def matches(node):
             if (role is not None and node.getRoleName() != role) or not showing(node):
                 return False
             if name is not None and not (name(node.name) if callable(name) else node.name == name):
                 return False
             return where is None or where(node)
-        label = f"{role or 'control'} {name!r}" if not callable(name) else role or "control"
-        return wait_until(lambda: first(root or self.app(), matches), f"a showing {label}", timeout)
+        return first(root or self.app(), matches)
 
     def find_all(self, role, root=None, name=None):
         return list(descendants(root or self.app(), lambda n: n.getRoleName() == role and showing(n)
@@ -523,8 +601,33 @@ class Session:
     def xdotool(self, *args):
         return run("xdotool", *map(str, args), env=self.env)
 
+    def until(self, send, effect, what):
+        """Sends input and waits for its effect; sends it again when the effect does not come.
+
+        On a loaded machine a click can land before a window is mapped and
+        painted, and keys before the focus has arrived: such input is gone,
+        and a wait for its effect would never end. The input is repeated a
+        bounded number of times, and each repeat is logged.
+        """
+        for attempt in range(1, INPUT_ATTEMPTS + 1):
+            send()
+            last = attempt == INPUT_ATTEMPTS
+            try:
+                return wait_until(effect, what, DEFAULT_TIMEOUT if last else INPUT_EFFECT_WAIT)
+            except Timeout:
+                if last:
+                    raise
+                print(f"input repeated: no {what} {INPUT_EFFECT_WAIT} s after attempt {attempt} "
+                      f"of {INPUT_ATTEMPTS}", file=sys.stderr)
+        return None
+
     def click(self, target, button=1):
-        x, y = center(target) if not isinstance(target, tuple) else target
+        """Clicks the middle of an accessible control, once it is on screen and
+        keeps its place, or a point (x, y) on the screen."""
+        if isinstance(target, tuple):
+            x, y = target
+        else:
+            x, y = center(self._settled(target))
         # "mousemove --sync" waits for the pointer to move, which it never
         # does when it is there already, until xdotool gives up.
         here = self.xdotool("getmouselocation", "--shell").split()
@@ -532,29 +635,67 @@ class Session:
             self.xdotool("mousemove", "--sync", x, y)
         self.xdotool("click", button)
 
+    @staticmethod
+    def _settled(node):
+        """node, once it shows with a size and the same place twice in a row:
+        a window still being mapped or laid out moves under the pointer."""
+        def steady():
+            before = extents(node)
+            time.sleep(0.1)
+            return showing(node) and has_size(node) and extents(node) == before
+        wait_until(steady, f"the {node.getRoleName()} {node.name!r} to settle on screen")
+        return node
+
+    def focus(self, node):
+        """Clicks node until it has the keyboard focus."""
+        self.until(lambda: self.click(node), lambda: focused(node), f"focus in the {node.getRoleName()} {node.name!r}")
+
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
+
+    def key_to(self, node, *keys):
+        """Presses keys once node has the focus, so that they cannot go elsewhere."""
+        if not focused(node):
+            self.focus(node)
+        self.key(*keys)
 
     def type(self, text):
         self.xdotool("type", "--delay", 30, text)
 
+    def select_all(self, box):
+        """Selects all the text of box, with Ctrl+A until it shows selected."""
+        if not focused(box):
+            self.focus(box)
+        self.until(lambda: self.key("ctrl+a"), lambda: all_selected(box), "the text box's text to be selected")
+
+    def replace_text(self, box, text):
+        """Types text over all of box's text, typing again if keys were lost."""
+        def retype():
+            self.select_all(box)
+            self.type(text)
+        self.until(retype, lambda: text_of(box) == text, f"the text box to read {text!r}")
+
     def menu(self, *path, root=None):
-        """Clicks the menu bar item path[0], then the items path[1:] in the menus that open."""
+        """Clicks the menu bar item path[0], then the items path[1:] in the menus that open.
+
+        Each click that should open a menu is repeated until the menu shows
+        the next item; the last item's effect is the caller's to wait for.
+        """
         bar = self.find("menu bar", root=root or self.main_window())
-        self.click(self.find("menu item", name=path[0], root=bar))
+        item = self.find("menu item", name=path[0], root=bar)
         for name in path[1:]:
-            self.click(self.find("menu item", name=name, where=in_open_menu))
+            opener = item
+            item = self.until(lambda: self.click(opener),
+                              lambda: self.lookup("menu item", name=name, where=in_open_menu),
+                              f"the menu item {name if not callable(name) else ''!r} in an open menu")
+        self.click(item)
 
     def go_to(self, window, url):
         """Types url into the "Dirección:" box of a browser window and presses Return."""
         label = self.find("label", name="Dirección:", root=window)
         box = self.find("text", root=labelled_control(label))
-        self.click(box)
-        wait_until(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the address box to take the focus")
-        self.key("ctrl+a")
-        wait_until(lambda: all_selected(box), "the address box's text to be selected")
-        self.type(url)
-        self.key("Return")
+        self.replace_text(box, url)
+        self.key_to(box, "Return")
 
     def check_address_box(self, window, server, busy_caption):
         """Types a local page into window's address box and checks it loads with
@@ -602,6 +743,21 @@ class Session:
         data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
                               check=True, capture_output=True).stdout
         return Screenshot(data)
+
+
+def _tail(path, count):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as file:
+            return "".join(file.readlines()[-count:])
+    except OSError as error:
+        return f"(unreadable: {error})"
+
+
+def _ignore_errors(function, lines):
+    try:
+        function()
+    except Exception as error:  # noqa: BLE001 - a partial tree is still worth keeping
+        lines.append(f"(the tree could not be read further: {error!r})")
 
 
 class MapWatch(threading.Thread):
@@ -653,6 +809,10 @@ def _die_with_parent():
 
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def focused(node):
+    return node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
 def selected(node):

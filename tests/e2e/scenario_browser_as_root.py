@@ -16,7 +16,7 @@ def scenario(executable):
         session.start_program(env={"QTWEBENGINE_DISABLE_SANDBOX": None, "QTWEBENGINE_CHROMIUM_FLAGS": None})
         document = session.mdi_child("Documento 1")
         text = session.find("text", root=document)
-        session.click(text)
+        session.focus(text)
         session.type(TYPED)
         wait_until(lambda: text_of(text) == TYPED, "the typed text")
 

@@ -14,8 +14,9 @@ def scenario(executable):
 
         # The browser's menus replace the main ones; the toolbar's "Nuevo" stays.
         new = session.find("push button", name="Nuevo", root=session.main_window())
-        session.click(new)
-        second = session.mdi_child("Documento 2")
+        second = session.until(lambda: session.click(new),
+                               lambda: next((c for c in session.mdi_children() if c.name == "Documento 2"), None),
+                               "a second document")
         session.expect(lambda: session.wait_maximized(second), "a new document after the browser is maximized")
 
         session.menu("Ventana", lambda name: name.endswith("Documento 1"))

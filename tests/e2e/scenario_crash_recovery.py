@@ -23,7 +23,7 @@ def scenario(executable):
         session.start_program()
         document = session.mdi_child("Documento 1")
         text = session.find("text", root=document)
-        session.click(text)
+        session.focus(text)
         session.type(TYPED)
         wait_until(lambda: text_of(text) == TYPED, "the typed text")
         # The copy is on disk at most two seconds after the typing.

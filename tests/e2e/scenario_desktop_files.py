@@ -40,8 +40,7 @@ def scenario(executable):
         hand_over(session, notes)
         document = session.mdi_child(notes)
 
-        session.click(session.find("text", root=document))
-        session.key("ctrl+End")
+        session.key_to(session.find("text", root=document), "ctrl+End")
         # Plain ASCII: xdotool types other characters by remapping a key, which
         # a loaded display can miss; the accented line already in the file
         # shows the encoding is kept.
@@ -51,8 +50,7 @@ def scenario(executable):
         answer_question(session, notes, "Cancelar")
         wait_until(lambda: document.name == notes, "the document to stay open after Cancelar")
 
-        session.click(session.find("text", root=document))
-        session.key("ctrl+F4")
+        session.key_to(session.find("text", root=document), "ctrl+F4")
         answer_question(session, notes, "Sí")
         wait_until(lambda: all(child.name != notes for child in session.mdi_children()),
                    "the document to close once saved")

@@ -34,8 +34,8 @@ def font_list(session, toolbar):
 
 def current_item(session, combo):
     """Opens the list as a person would and reads the item it highlights, then closes it."""
-    session.click(combo)
-    item = session.find("list item", root=combo, where=selected)
+    item = session.until(lambda: session.click(combo),
+                         lambda: session.lookup("list item", root=combo, where=selected), "the open font list")
     session.key("Escape")
     popup = combo.getChildAtIndex(0)
     wait_until(lambda: not showing(popup), "the font list to close")

@@ -41,8 +41,7 @@ def scenario(executable):
         wait_until(lambda: logo_shown(session, text), "the logo drawn in the document")
         session.screenshot(os.path.join(session.dir, "metafile-document.png"))
 
-        session.click(text)
-        session.key("ctrl+End")
+        session.key_to(text, "ctrl+End")
         session.type("mas texto")
         session.key("ctrl+g")
 

@@ -41,8 +41,15 @@ def scenario(executable):
         # The letters must be drawn too: a symbol-encoded font draws nothing for them.
         start = shown.index("α")
         box = text.queryText().getRangeExtents(start, len(shown.rstrip("\n")), desktop.pyatspi.DESKTOP_COORDS)
-        ink = 1 - session.screenshot(os.path.join(session.dir, "symbol-document.png")).fraction(box, WHITE)
-        check(box[2] > 0 and ink >= 0.05, f"the symbols {box} show ink on only {ink:.0%} of their box")
+        check(box[2] > 0, f"the symbols have no box on screen: {box}")
+
+        def ink():
+            return 1 - session.screenshot().fraction(box, WHITE)
+
+        # The text is in the accessibility tree before the window has painted it.
+        session.expect(lambda: wait_until(lambda: ink() >= 0.05, f"ink on the symbols' box {box}", timeout=20),
+                       "the symbols are drawn")
+        session.screenshot(os.path.join(session.dir, "symbol-document.png"))
 
         session.menu("Archivo", "Salir")
         wait_until(lambda: session.app_process.poll() is not None, "the program to end")

@@ -6,10 +6,14 @@ from desktop import Session, check, main, showing, wait_until
 SPANISH = {"LANG": "es_ES.UTF-8", "LANGUAGE": "es"}
 
 
+def open_dialog(session):
+    """The program's top-level dialog window while one is showing, else None."""
+    return next((w for w in session.windows() if w.getRoleName() in ("dialog", "file chooser", "alert")
+                 and showing(w)), None)
+
+
 def dialog(session):
-    """The program's top-level dialog window, once it is showing."""
-    return wait_until(lambda: next(w for w in session.windows() if w.getRoleName() in ("dialog", "file chooser", "alert")
-                                   and showing(w)), "a dialog window")
+    return wait_until(lambda: open_dialog(session), "a dialog window")
 
 
 def button_names(session, window):
@@ -22,8 +26,7 @@ def scenario(executable):
         session.mdi_child("Documento 1")
         session.activate(session.main_x_window())
 
-        session.key("ctrl+a")
-        files = dialog(session)
+        files = session.until(lambda: session.key("ctrl+a"), lambda: open_dialog(session), "the file dialog")
         names = button_names(session, files)
         session.expect(lambda: check({"Abrir", "Cancelar"} <= names, f"the file dialog's buttons are {sorted(names)}"),
                        "the file dialog has Spanish buttons")
