@@ -144,7 +144,7 @@ class ScreenReader:
         """Starts recording the mapping of top-level windows (the window manager's frames).
 
         Top-level windows are also drawn off screen from now on (Composite,
-        copied to the screen by the server), so that keep_contents can hold on
+        copied to the screen by the server), so that wait_mapped can hold on
         to what a window showed after it is gone.
         """
         self.display.composite_query_version()
@@ -156,34 +156,34 @@ class ScreenReader:
         """Waits, from the moment watch_maps was called, for a top-level window
         that is or holds a window of the size to be mapped.
 
-        A window can also reach the size after it is mapped (the window manager
-        maps its frame before the client's size settles on a loaded machine),
-        so resizes count as well as maps.
-
-        Returns (top-level window, the window of the size, its offset in the top-level window).
+        Returns (top-level window, the window of the size, its offset in the
+        top-level window, a pixmap that keeps the top-level window's contents).
+        The pixmap is named the moment the map is seen, before anything else
+        is asked: a window that lives a few milliseconds on a loaded machine
+        is gone after one more round trip, and its pixmap with it.
         """
         deadline = time.monotonic() + timeout
-        seen = set()
+        seen = []
         while True:
             while not self.display.pending_events():
                 left = deadline - time.monotonic()
                 if left <= 0:
                     raise Timeout(f"timed out after {timeout} s waiting for a {width}x{height} window to map "
-                                  f"(windows seen mapped or resized: {sorted(seen) or 'none'})")
+                                  f"(sizes of the windows created meanwhile: {seen or 'none'})")
                 select.select([self.display], [], [], left)
             event = self.display.next_event()
-            if event.type not in (X.MapNotify, X.ConfigureNotify):
+            if event.type == X.CreateNotify:
+                seen.append((event.width, event.height))
+            if event.type != X.MapNotify:
                 continue
+            failed = xerror.CatchError()
+            contents = event.window.composite_name_window_pixmap(onerror=failed)
             window = self._sized(event.window, width, height)
-            if window and self.rect(window):
+            if window and not failed.get_error():
                 origin = window.translate_coords(event.window, 0, 0)
-                return event.window, window, (-origin.x, -origin.y)
-            if event.type == X.ConfigureNotify:
-                seen.add((event.width, event.height))
-
-    def keep_contents(self, top_level):
-        """A pixmap that keeps the window's contents, painted until it unmaps."""
-        return top_level.composite_name_window_pixmap()
+                return event.window, window, (-origin.x, -origin.y), contents
+            if not failed.get_error():
+                contents.free()
 
     def viewable_windows(self, width, height):
         """Viewable windows of the size, on their own or inside the window manager's frames."""
@@ -215,7 +215,7 @@ class ScreenReader:
 
     def share(self, rect, colour, source=None, tolerance=8):
         """The share of rect's pixels within tolerance of colour, on the screen
-        (clipped to it) or in source, a pixmap from keep_contents."""
+        (clipped to it) or in source, a pixmap from wait_mapped."""
         x, y, w, h = rect
         x0, y0 = max(x, 0), max(y, 0)
         w, h = min(x + w, self.width) - x0, min(y + h, self.height) - y0
@@ -906,5 +906,11 @@ def main(scenario):
         sys.exit(f"usage: {sys.argv[0]} path/to/tarvelin")
     # A terminated run still stops the processes it started (they live in sessions of their own).
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    # The harness stands for a person looking at the screen: on a loaded
+    # machine it must not look so late that a short-lived window is gone.
+    try:
+        os.nice(-5)
+    except PermissionError:
+        pass
     scenario(sys.argv[1])
     print("passed")

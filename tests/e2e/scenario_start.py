@@ -18,8 +18,7 @@ def watch_splash(screen):
 
     Returns the best share of splash blue that a look showed, and the number of looks.
     """
-    top_level, splash, offset = screen.wait_mapped(*SPLASH_SIZE)
-    contents = screen.keep_contents(top_level)
+    _, splash, offset, contents = screen.wait_mapped(*SPLASH_SIZE)
     best, looks = 0.0, 0
     deadline = time.monotonic() + DEFAULT_TIMEOUT
     while (rect := screen.rect(splash)) is not None:
