@@ -178,10 +178,9 @@ class ScreenReader:
                 continue
             failed = xerror.CatchError()
             contents = event.window.composite_name_window_pixmap(onerror=failed)
-            window = self._sized(event.window, width, height)
-            if window and not failed.get_error():
-                origin = window.translate_coords(event.window, 0, 0)
-                return event.window, window, (-origin.x, -origin.y), contents
+            found = self._sized_with_offset(event.window, width, height)
+            if found and not failed.get_error():
+                return (event.window, *found, contents)
             if not failed.get_error():
                 contents.free()
 
@@ -190,14 +189,25 @@ class ScreenReader:
         return [window for window in (self._sized(frame, width, height) for frame in self.root.query_tree().children)
                 if window and self.rect(window)]
 
-    @staticmethod
-    def _sized(frame, width, height):
+    @classmethod
+    def _sized(cls, frame, width, height):
         """frame or its first child with the size, if any (None too when it is gone)."""
+        found = cls._sized_with_offset(frame, width, height)
+        return found[0] if found else None
+
+    @staticmethod
+    def _sized_with_offset(frame, width, height):
+        """(window, its offset in frame) for frame or its first child with the
+        size; None when there is none or frame is gone. The offset comes with
+        the size, so a window that vanishes right after still has one."""
         try:
-            for window in (frame, *frame.query_tree().children):
+            geometry = frame.get_geometry()
+            if (geometry.width, geometry.height) == (width, height):
+                return frame, (0, 0)
+            for window in frame.query_tree().children:
                 geometry = window.get_geometry()
                 if (geometry.width, geometry.height) == (width, height):
-                    return window
+                    return window, (geometry.x + geometry.border_width, geometry.y + geometry.border_width)
         except xerror.XError:
             pass
         return None
@@ -383,7 +393,7 @@ class Session:
         wait_until(lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True).returncode == 0,
-            "the accessibility bus", 30)
+            "the accessibility bus")
         self._spawn(["/usr/libexec/at-spi2-registryd"], stderr=self._log("registryd"))
         # libatspi reads the session bus and display when it is first imported.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
