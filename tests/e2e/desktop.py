@@ -500,7 +500,7 @@ class Session:
                 if node is None:
                     continue
                 state = "showing" if showing(node) else "hidden"
-                lines.append(f"{'  ' * depth}{node.getRoleName()} {node.name!r} {state} {extents(node)}")
+                lines.append(f"{'  ' * depth}{node.getRoleName()} {node.name!r} {state} {_place(node)}")
                 if not _pruned(node):
                     stack.extend((node.getChildAtIndex(i), depth + 1) for i in reversed(range(node.childCount)))
 
@@ -753,6 +753,14 @@ class Session:
         data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
                               check=True, capture_output=True).stdout
         return Screenshot(data)
+
+
+def _place(node):
+    """node's extents, or "" for nodes without a place (the application)."""
+    try:
+        return extents(node)
+    except NotImplementedError:
+        return ""
 
 
 def _tail(path, count):
