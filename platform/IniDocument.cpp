@@ -4,7 +4,6 @@
 #include "rtf/TextEncoding.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -106,11 +105,7 @@ QByteArray IniDocument::serialize() const
 
 bool IniDocument::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = serialize();
-    return file.write(bytes) == bytes.size() && DurableSave::commit(file);
+    return DurableSave::write(path, serialize()).saved;
 }
 
 bool IniDocument::contains(const QString &section, const QString &key) const

@@ -32,7 +32,7 @@ public:
     // The text in the encoding it was read in, or in UTF-8 when that
     // encoding cannot hold what was written into it.
     QByteArray serialize() const;
-    // Writes through a temporary file renamed over the target.
+    // Writes the file so that a failure leaves the old one whole.
     bool save(const QString &path) const;
 
     bool contains(const QString &section, const QString &key) const;
