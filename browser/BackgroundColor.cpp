@@ -2,8 +2,6 @@
 
 #include "platform/DurableSave.h"
 
-#include <QSaveFile>
-
 namespace BackgroundColor {
 
 QByteArray fileLine(const QColor &color)
@@ -15,11 +13,7 @@ QByteArray fileLine(const QColor &color)
 
 bool save(const QString &path, const QColor &color)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(fileLine(color));
-    return DurableSave::commit(file);
+    return DurableSave::write(path, fileLine(color)).saved;
 }
 
 } // namespace BackgroundColor

@@ -70,18 +70,25 @@ QStringList FavoritesBar::entries() const
     return entries;
 }
 
+QString FavoritesBar::notSavedText(const QString &reason) const
+{
+    const QString text = QStringLiteral("No se pudo guardar la Lista de Favoritos en %1").arg(m_path);
+    return reason.isEmpty() ? text : text + u'\n' + reason;
+}
+
 void FavoritesBar::add()
 {
     MousePointer::showBusy();
     emit aboutToAdd();
-    const FavoritesFile::AddResult result = FavoritesFile::add(m_path, m_addressBox->currentText(), entries());
+    QString reason;
+    const FavoritesFile::AddResult result = FavoritesFile::add(m_path, m_addressBox->currentText(), entries(), &reason);
     MousePointer::showNormal();
     switch (result) {
     case FavoritesFile::AddResult::AlreadyListed:
         emit message(QStringLiteral("La Lista de Favoritos ya tiene esta dirección"));
         return;
     case FavoritesFile::AddResult::Failed:
-        emit message(QStringLiteral("No se pudo guardar la Lista de Favoritos en %1").arg(m_path));
+        emit message(notSavedText(reason));
         return;
     case FavoritesFile::AddResult::Added:
         break;
@@ -99,13 +106,14 @@ void FavoritesBar::remove()
     MousePointer::showBusy();
     m_list->removeItem(m_list->currentIndex());
     QCoreApplication::processEvents();
-    const bool written = FavoritesFile::writeAfterDelete(m_path, entries());
+    QString reason;
+    const bool written = FavoritesFile::writeAfterDelete(m_path, entries(), &reason);
     if (m_list->count() > 0)
         m_list->setCurrentIndex(0);
     emit pageFocusWanted();
     MousePointer::showNormal();
     if (!written)
-        emit message(QStringLiteral("No se pudo guardar la Lista de Favoritos en %1").arg(m_path));
+        emit message(notSavedText(reason));
 }
 
 void FavoritesBar::select()

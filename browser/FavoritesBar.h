@@ -32,6 +32,8 @@ private:
     QWidget *addPictureButton(int index, int left, const char *name, double points, const char *tooltip,
                               void (FavoritesBar::*command)());
     QStringList entries() const;
+    // The file was left as it was; reason is the system's.
+    QString notSavedText(const QString &reason) const;
     void add();
     void remove();
     void select();

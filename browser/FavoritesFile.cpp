@@ -5,7 +5,6 @@
 
 #include <QCollator>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -15,13 +14,12 @@ namespace {
 
 const QLatin1String LineEnd("\r\n");
 
-bool writeText(const QString &path, const QString &text)
+bool writeText(const QString &path, const QString &text, QString *reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return DurableSave::commit(file);
+    const DurableSave::Outcome outcome = DurableSave::write(path, text.toUtf8());
+    if (reason)
+        *reason = outcome.reason;
+    return outcome.saved;
 }
 
 QString sortedContent(const QString &text)
@@ -93,7 +91,7 @@ bool contains(const QStringList &entries, const QString &address)
     return false;
 }
 
-AddResult add(const QString &path, const QString &address, const QStringList &listed)
+AddResult add(const QString &path, const QString &address, const QStringList &listed, QString *reason)
 {
     const std::optional<QString> text = readText(path);
     if (!text)
@@ -104,10 +102,10 @@ AddResult add(const QString &path, const QString &address, const QStringList &li
             return AddResult::AlreadyListed;
         content = *text + LineEnd + content;
     }
-    return writeText(path, sortedContent(content)) ? AddResult::Added : AddResult::Failed;
+    return writeText(path, sortedContent(content), reason) ? AddResult::Added : AddResult::Failed;
 }
 
-bool writeAfterDelete(const QString &path, const QStringList &entries)
+bool writeAfterDelete(const QString &path, const QStringList &entries, QString *reason)
 {
     QString content;
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -115,7 +113,7 @@ bool writeAfterDelete(const QString &path, const QStringList &entries)
         if (i < entries.size() - 1)
             content += u'\r' + LineEnd;
     }
-    return writeText(path, content);
+    return writeText(path, content, reason);
 }
 
 void sortStrings(QStringList &entries)

@@ -26,12 +26,12 @@ bool contains(const QStringList &entries, const QString &address);
 
 // Adds the trimmed address and rewrites the file sorted. The duplicate test
 // runs against the listed entries, and only when the file has text and the
-// list is not empty.
-AddResult add(const QString &path, const QString &address, const QStringList &listed);
+// list is not empty. When the file could not be written, reason says why.
+AddResult add(const QString &path, const QString &address, const QStringList &listed, QString *reason = nullptr);
 
 // Rewrites the file with the entries in their order, an extra line holding
 // a single CR between two entries.
-bool writeAfterDelete(const QString &path, const QStringList &entries);
+bool writeAfterDelete(const QString &path, const QStringList &entries, QString *reason = nullptr);
 
 // Ascending order, letters compared without regard to case in the user's
 // locale order, by selection sort (so equal entries keep this sort's order).

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -106,10 +105,5 @@ HtmlSourceFile::ReadResult HtmlSourceFile::read(const QString &path)
 
 QString HtmlSourceFile::write(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size() || !DurableSave::commit(file))
-        return file.errorString();
-    return QString();
+    return DurableSave::write(path, bytes).reason;
 }

@@ -48,6 +48,7 @@ public:
 
     static ReadResult read(const QString &path);
     // Replaces the file through a temporary file beside it, so a failed write
-    // leaves the old file whole. Returns the reason of a failure, or nothing.
+    // leaves the old file whole. Returns the system's reason for a failure, in
+    // Spanish, or nothing.
     static QString write(const QString &path, const QByteArray &bytes);
 };

@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr auto UriKey = "Thumb::URI";
@@ -94,6 +97,31 @@ QSize pictureSizeOf(const QImage &entry, const QString &picturePath)
     if (width && height && *width > 0 && *height > 0 && *width <= INT_MAX && *height <= INT_MAX)
         return QSize(int(*width), int(*height));
     return QImageReader(picturePath).size();
+}
+
+// The thumbnail specification's advice: a cache folder that another user
+// owns, or that group or others may write to, may hold anybody's pictures
+// under any name, and is neither read nor written.
+bool isOurFolder(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// True when the cache root and every folder below it down to sub are ours.
+bool areOurFolders(const QString &root, const QString &sub)
+{
+    if (!isOurFolder(root))
+        return false;
+    QString path = root;
+    for (const QString &part : sub.split(u'/')) {
+        path += u'/' + part;
+        if (!isOurFolder(path))
+            return false;
+    }
+    return true;
 }
 
 bool makeFolder(const QString &path)
@@ -261,6 +289,8 @@ std::optional<ThumbnailCache::Entry> ThumbnailCache::find(const FileState &file)
         return std::nullopt;
     const QString name = fileNameOf(file.uri);
     for (const char *folder : SizeFolders) {
+        if (!areOurFolders(m_root, QLatin1String(folder)))
+            continue;
         const QImage image = readEntry(m_root + u'/' + QLatin1String(folder) + u'/' + name);
         if (!describes(image, file))
             continue;
@@ -274,7 +304,7 @@ std::optional<ThumbnailCache::Entry> ThumbnailCache::find(const FileState &file)
 
 bool ThumbnailCache::hasFailure(const FileState &file) const
 {
-    if (!file.cacheable)
+    if (!file.cacheable || !areOurFolders(m_root, failureFolder()))
         return false;
     return describes(readEntry(failurePath(file.uri)), file);
 }
@@ -282,7 +312,8 @@ bool ThumbnailCache::hasFailure(const FileState &file) const
 bool ThumbnailCache::store(const FileState &file, const QImage &thumbnail, QSize pictureSize,
                            const QString &mimeType) const
 {
-    if (!file.cacheable || thumbnail.isNull() || !makeFolders(m_root, QStringLiteral("normal")))
+    if (!file.cacheable || thumbnail.isNull() || !makeFolders(m_root, QStringLiteral("normal"))
+        || !areOurFolders(m_root, QStringLiteral("normal")))
         return false;
     auto keys = identity(file);
     if (!mimeType.isEmpty())
@@ -296,7 +327,7 @@ bool ThumbnailCache::store(const FileState &file, const QImage &thumbnail, QSize
 
 bool ThumbnailCache::storeFailure(const FileState &file) const
 {
-    if (!file.cacheable || !makeFolders(m_root, failureFolder()))
+    if (!file.cacheable || !makeFolders(m_root, failureFolder()) || !areOurFolders(m_root, failureFolder()))
         return false;
     QImage mark(1, 1, QImage::Format_ARGB32);
     mark.fill(Qt::transparent);

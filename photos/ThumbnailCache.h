@@ -12,6 +12,8 @@
 // file URI and carrying that URI and the picture's modification time, so that
 // a thumbnail is only trusted while it still describes the file. Pictures that
 // do not decode get a failure entry of our own, so they are not tried again.
+// Cache folders that are not the user's own, or that group or others may
+// write to, are left alone: nothing is read from them or written to them.
 // Only touches files: safe to use on worker threads.
 class ThumbnailCache
 {

@@ -1,15 +1,49 @@
 #pragma once
 
-class QSaveFile;
+#include <QByteArrayList>
+#include <QString>
 
-// QSaveFile writes a temporary file, syncs it and renames it over the
-// target, but the rename itself lives in the folder: until the folder is
-// on disk too, a crash can bring back the old file or no file at all.
+// Writing a user's file so that a failure never costs what was there.
+//
+// A file is written whole to a temporary file in its folder, synced, and
+// renamed over the old one; then the folder is synced too, since the rename
+// lives there. Every byte count and every error is checked before the
+// rename: a short write (a full disk) keeps the old file.
+//
+// A file with other hard links, or owned by another user, would lose them
+// by a rename. It is copied aside first and then written in place; when
+// the writing fails the copy is put back. When even that cannot be done the
+// file is left as it was and the reason says why.
 namespace DurableSave {
 
-// Commits file and then syncs the folder that now holds it. The result is
-// the commit's: once the new file is in place, a folder that cannot be
-// synced does not turn the save into a failure.
-bool commit(QSaveFile &file);
+struct Outcome
+{
+    bool saved = false;
+    // Why it failed, in Spanish, in the system's words; empty when saved.
+    QString reason;
+
+    explicit operator bool() const { return saved; }
+};
+
+// The new content of path is the parts one after another. A new file gets
+// the permissions that the user's umask leaves of 0666, or only the owner's
+// when ownerOnly is set.
+Outcome write(const QString &path, const QByteArrayList &parts, bool ownerOnly = false);
+Outcome write(const QString &path, const QByteArray &bytes);
+
+// The system's reason for an errno value, in Spanish.
+QString reasonFor(int errorNumber);
+
+// Lets a test stand a failing disk in for the real one: while an object
+// lives, writes in this process fail with errorNumber once bytesBeforeFailure
+// bytes of a file have been written, as a disk does when it fills up.
+class SimulatedFailure
+{
+public:
+    SimulatedFailure(qint64 bytesBeforeFailure, int errorNumber);
+    ~SimulatedFailure();
+    SimulatedFailure(const SimulatedFailure &) = delete;
+    SimulatedFailure &operator=(const SimulatedFailure &) = delete;
+};
 
 } // namespace DurableSave

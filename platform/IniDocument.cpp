@@ -4,7 +4,6 @@
 #include "rtf/TextEncoding.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -78,18 +77,22 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
 
 IniDocument IniDocument::parse(const QString &text)
 {
+    // A line ends at CR LF, LF or a lone CR, as in the files that Windows
+    // programs and old Macintosh ones leave; each line keeps its own end.
     IniDocument doc;
     qsizetype start = 0;
     while (start < text.size()) {
-        const qsizetype newline = text.indexOf(u'\n', start);
-        if (newline < 0) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != u'\n' && text.at(end) != u'\r')
+            ++end;
+        if (end == text.size()) {
             doc.m_lines.append({text.mid(start), QString()});
             break;
         }
-        const bool crlf = newline > start && text.at(newline - 1) == u'\r';
-        const qsizetype end = crlf ? newline - 1 : newline;
-        doc.m_lines.append({text.mid(start, end - start), crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")});
-        start = newline + 1;
+        const bool crlf = text.at(end) == u'\r' && end + 1 < text.size() && text.at(end + 1) == u'\n';
+        const qsizetype endLength = crlf ? 2 : 1;
+        doc.m_lines.append({text.mid(start, end - start), text.mid(end, endLength)});
+        start = end + endLength;
     }
     return doc;
 }
@@ -106,11 +109,7 @@ QByteArray IniDocument::serialize() const
 
 bool IniDocument::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = serialize();
-    return file.write(bytes) == bytes.size() && DurableSave::commit(file);
+    return DurableSave::write(path, serialize()).saved;
 }
 
 bool IniDocument::contains(const QString &section, const QString &key) const

@@ -6,14 +6,15 @@
 #include <functional>
 
 // An INI-style file held in memory: "[section]" lines followed by "key=value"
-// lines. A file is someone's file: saving it back changes only the values
-// that were set or removed; every other line, its line end and the file's
-// encoding (UTF-8, else Windows-1252) stay as they were. Sections and keys
-// enumerate in the order in which they first appear; names are matched
-// without regard to case; names and values keep their leading and trailing
-// spaces. A section named twice reads as one, and of a key given twice the
-// last one counts. Lines that do not parse are kept but otherwise ignored, so
-// a garbled file reads as whatever could be understood.
+// lines, each ended by CR LF, LF or a lone CR. A file is someone's file:
+// saving it back changes only the values that were set or removed; every
+// other line, its line end and the file's encoding (UTF-8, else
+// Windows-1252) stay as they were. Sections and keys enumerate in the order
+// in which they first appear; names are matched without regard to case;
+// names and values keep their leading and trailing spaces. A section named
+// twice reads as one, and of a key given twice the last one counts. Lines
+// that do not parse are kept but otherwise ignored, so a garbled file reads
+// as whatever could be understood.
 class IniDocument
 {
 public:
@@ -32,7 +33,7 @@ public:
     // The text in the encoding it was read in, or in UTF-8 when that
     // encoding cannot hold what was written into it.
     QByteArray serialize() const;
-    // Writes through a temporary file renamed over the target.
+    // Writes the file so that a failure leaves the old one whole.
     bool save(const QString &path) const;
 
     bool contains(const QString &section, const QString &key) const;

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -26,7 +25,6 @@ constexpr auto SessionPrefix = "session-";
 
 const QFileDevice::Permissions OwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-const QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString entryPath(const QString &session, const QString &id)
 {
@@ -119,20 +117,8 @@ bool RecoveryStore::open()
 
 QString RecoveryStore::write(const QString &sessionPath, const RecoveryEntry &entry)
 {
-    QSaveFile file(entryPath(sessionPath, entry.id));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.setPermissions(OwnerOnlyFile);
-    bool written = file.write(Magic) == qint64(qstrlen(Magic));
     const QByteArray head = QJsonDocument(header(entry)).toJson(QJsonDocument::Compact) + '\n';
-    written = written && file.write(head) == head.size();
-    for (const QByteArray &part : entry.parts)
-        written = written && file.write(part) == part.size();
-    if (written && DurableSave::commit(file))
-        return {};
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason.isEmpty() ? QStringLiteral("write failed") : reason;
+    return DurableSave::write(entryPath(sessionPath, entry.id), QByteArrayList{Magic, head} + entry.parts, true).reason;
 }
 
 void RecoveryStore::remove(const QString &sessionPath, const QString &id)

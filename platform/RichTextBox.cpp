@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -458,13 +457,9 @@ bool RichTextBox::saveFile(const QString &path, int format)
 
 bool RichTextBox::writeFile(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && DurableSave::commit(file);
-    m_fileError = written ? QString() : file.errorString();
-    if (!written)
-        file.cancelWriting();
-    return written;
+    const DurableSave::Outcome outcome = DurableSave::write(path, data);
+    m_fileError = outcome.reason;
+    return outcome.saved;
 }
 
 QString RichTextBox::textRtf() const

@@ -31,14 +31,19 @@ QString downloadProgressText(const QString &fileName, qint64 received, qint64 to
 QString downloadFailedText(const QString &fileName, const QString &reason);
 
 // A name the server suggests, cut down to a plain file name: no folders,
-// never empty, never a hidden file.
+// no control characters or line breaks, no marks that turn the text's
+// direction, at most NAME_MAX bytes (keeping a short extension), never
+// empty, never a hidden file.
 QString safeFileName(const QString &suggested);
 
 // Where a download is written until it is complete: a hidden file beside
 // the final one, so that the final name only ever holds a whole file.
 QString partialPath(const QString &finalPath);
 
-// The user's download folder: XDG_DOWNLOAD_DIR when set, else the desktop's.
+// Where the save dialog of a download opens: XDG_DOWNLOAD_DIR when it names
+// a folder, else the desktop's configured download folder, else ~/Descargas
+// or ~/Downloads when there, else the home folder; never the folder the
+// program happened to start in.
 QString downloadFolder();
 
 } // namespace WebPageAnswers

@@ -13,6 +13,9 @@
 
 using TestSupport::waitUntil;
 
+// Paragraphs of a document that takes the program seconds to open.
+constexpr int SlowParagraphs = 200000;
+
 class tst_RunningProgram : public QObject
 {
     Q_OBJECT
@@ -20,7 +23,9 @@ class tst_RunningProgram : public QObject
 private slots:
     void initTestCase();
     void laterStartHandsOverAndEnds();
+    void slowOpenIsAnsweredFirst();
     void startAfterAKilledProgramTakesOver();
+    void runtimeFolderOpenToOthersGetsNoSocket();
 
 private:
     std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &workingFolder);
@@ -69,6 +74,28 @@ void tst_RunningProgram::laterStartHandsOverAndEnds()
     QCOMPARE(m_first->state(), QProcess::Running);
 }
 
+void tst_RunningProgram::slowOpenIsAnsweredFirst()
+{
+    QVERIFY(m_first);
+    // Takes the running program far longer to open than a later start waits.
+    QFile big(QDir(m_files).filePath(QStringLiteral("enorme.rtf")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 ");
+    const QByteArray paragraph = "{\\b Negrita} texto normal {\\i cursiva} y {\\ul subrayado} otra vez\\par\n";
+    for (int i = 0; i < SlowParagraphs; ++i)
+        big.write(paragraph);
+    big.write("}");
+    big.close();
+
+    std::unique_ptr<QProcess> second = start({QStringLiteral("enorme.rtf")}, m_files);
+    QVERIFY(second->waitForFinished(15000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    // Had the answer come late, the second start would be a program of its
+    // own on the same file, and still running.
+    QCOMPARE(m_first->state(), QProcess::Running);
+}
+
 void tst_RunningProgram::startAfterAKilledProgramTakesOver()
 {
     QVERIFY(m_first);
@@ -92,6 +119,31 @@ void tst_RunningProgram::startAfterAKilledProgramTakesOver()
     QCOMPARE(third->state(), QProcess::Running);
     third->kill();
     QVERIFY(third->waitForFinished());
+}
+
+void tst_RunningProgram::runtimeFolderOpenToOthersGetsNoSocket()
+{
+    const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+    QVERIFY(QFile::setPermissions(runtime, QFile::Permissions(0x7777)));
+    QFile::remove(m_home.socketPath());
+
+    std::unique_ptr<QProcess> first = start({}, m_home.path());
+    QVERIFY(first->waitForStarted());
+    std::unique_ptr<QProcess> second = start({QStringLiteral("Otras")}, m_files);
+    QVERIFY(second->waitForStarted());
+    // With nowhere safe to listen, each start is a program of its own.
+    QVERIFY2(waitUntil([this] { return explorerFolder() == m_files + QStringLiteral("/Otras"); }),
+             qPrintable(explorerFolder()));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(second->state(), QProcess::Running);
+    QVERIFY(!QFile::exists(m_home.socketPath()));
+    QCOMPARE(QDir(runtime).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    first->kill();
+    second->kill();
+    QVERIFY(first->waitForFinished());
+    QVERIFY(second->waitForFinished());
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 QTEST_GUILESS_MAIN(tst_RunningProgram)

@@ -374,13 +374,15 @@ void tst_DocumentFiles::openFailureIsReported()
 void tst_DocumentFiles::failedSaveShowsMessageAndKeepsFile_data()
 {
     QTest::addColumn<bool>("folderMissing");
-    QTest::newRow("folder gone") << true;
-    QTest::newRow("write error") << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder gone") << true << QStringLiteral("La carpeta no existe");
+    QTest::newRow("write error") << false << QStringLiteral("El archivo es demasiado grande");
 }
 
 void tst_DocumentFiles::failedSaveShowsMessageAndKeepsFile()
 {
     QFETCH(bool, folderMissing);
+    QFETCH(QString, reason);
     QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
     const QString target = path(QStringLiteral("sub/carta.rtf"));
     text()->setText(QStringLiteral("Carta anterior"));
@@ -417,8 +419,7 @@ void tst_DocumentFiles::failedSaveShowsMessageAndKeepsFile()
 
     QCOMPARE(save.titles, QStringList{"Tarvelin"});
     QCOMPARE(icon, QMessageBox::Warning);
-    const QString start = QStringLiteral("No se pudo guardar el documento en:\n") + target + u'\n';
-    QVERIFY2(message.startsWith(start) && message.size() > start.size(), qPrintable(message));
+    QCOMPARE(message, QStringLiteral("No se pudo guardar el documento en:\n") + target + u'\n' + reason);
     QCOMPARE(document()->windowTitle(), target);
     if (!folderMissing) {
         QCOMPARE(fileContent(target), old);

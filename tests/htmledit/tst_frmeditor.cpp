@@ -402,7 +402,8 @@ void tst_frmEditor::unwritableFileShowsMessage()
     QVERIFY(message->shown);
     QCOMPARE(message->title, QStringLiteral("Tarvelin"));
     QCOMPARE(message->icon, QMessageBox::NoIcon);
-    QVERIFY(message->text.startsWith(QStringLiteral("No se pudo guardar el archivo:\n") + below + u'\n'));
+    QCOMPARE(message->text, QStringLiteral("No se pudo guardar el archivo:\n") + below
+                                + QStringLiteral("\nUna parte de la ruta no es una carpeta"));
     QCOMPARE(readAll(plainFile), QByteArray("keep"));
     QCOMPARE(text()->text(), HtmlSourceFile::templateText());
 }

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +84,8 @@ private slots:
     void leavesCacheFilesAlone();
     void sourceWritesAndReadsBack();
     void sourceRecordsFailures();
+    void onlyOurOwnFoldersAreUsed_data();
+    void onlyOurOwnFoldersAreUsed();
 
 private:
     QString makePicture(const QString &name, QSize size);
@@ -372,6 +375,65 @@ void tst_ThumbnailCache::sourceRecordsFailures()
     const ThumbnailSource::Made second = source.make(picture, false);
     QVERIFY(!second.thumbnail);
     QCOMPARE(second.write, ThumbnailSource::Made::Write::Nothing);
+}
+
+void tst_ThumbnailCache::onlyOurOwnFoldersAreUsed_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("private cache") << "" << 0700 << false << true;
+    QTest::newRow("others may read") << "" << 0755 << false << true;
+    QTest::newRow("size folder others may read") << "normal" << 0755 << false << true;
+    QTest::newRow("group may write") << "" << 0770 << false << false;
+    QTest::newRow("others may write") << "" << 0757 << false << false;
+    QTest::newRow("open to everyone") << "" << 0777 << false << false;
+    QTest::newRow("sticky and open") << "" << 01777 << false << false;
+    QTest::newRow("size folder open to everyone") << "normal" << 0777 << false << false;
+    QTest::newRow("size folder group may write") << "normal" << 0770 << false << false;
+    QTest::newRow("failure folder open to everyone") << "fail" << 0777 << false << false;
+    QTest::newRow("another user's cache") << "" << 0700 << true << false;
+    QTest::newRow("another user's size folder") << "normal" << 0700 << true << false;
+}
+
+void tst_ThumbnailCache::onlyOurOwnFoldersAreUsed()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+    QFETCH(bool, used);
+    const ThumbnailCache cache(m_root);
+    const QString picture = makePicture(QStringLiteral("casa.jpg"), QSize(400, 300));
+    const QString broken = m_dir->filePath(QStringLiteral("rota.jpg"));
+    QFile brokenFile(broken);
+    QVERIFY(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("\xFF\xD8\xFF garbage");
+    brokenFile.close();
+    QVERIFY(cache.store(cache.stateOf(picture), checkered(QSize(128, 96)), QSize(400, 300), QString()));
+    QVERIFY(cache.storeFailure(cache.stateOf(broken)));
+
+    const QString changed = folder.isEmpty() ? m_root : m_root + u'/' + folder;
+    QCOMPARE(::chmod(QFile::encodeName(changed).constData(), mode_t(mode)), 0);
+    if (foreign && ::chown(QFile::encodeName(changed).constData(), 65534, 65534) != 0)
+        QSKIP("Only root can give a folder to another user here.");
+
+    const bool thumbnailsUsed = used || folder == QLatin1String("fail");
+    const bool failuresUsed = used || folder == QLatin1String("normal");
+    QCOMPARE(bool(cache.find(cache.stateOf(picture))), thumbnailsUsed);
+    QCOMPARE(cache.hasFailure(cache.stateOf(broken)), failuresUsed);
+
+    // Nothing new goes in either.
+    const QString other = makePicture(QStringLiteral("otra.jpg"), QSize(200, 100));
+    QCOMPARE(cache.store(cache.stateOf(other), checkered(QSize(128, 64)), QSize(200, 100), QString()), thumbnailsUsed);
+    QCOMPARE(QFileInfo::exists(cache.thumbnailPath(cache.stateOf(other).uri)), thumbnailsUsed);
+
+    // The explorer decodes the picture itself instead.
+    const ThumbnailSource source(ThumbnailMaker(Back, Fore), cache);
+    const ThumbnailSource::Made made = source.make(picture, false);
+    QVERIFY(made.thumbnail);
+    QCOMPARE(made.fromCache, thumbnailsUsed);
+    ::chmod(QFile::encodeName(changed).constData(), 0700);
 }
 
 QTEST_MAIN(tst_ThumbnailCache)

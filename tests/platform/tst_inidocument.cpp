@@ -33,6 +33,8 @@ void tst_IniDocument::untouchedFileComesBackByteForByte_data()
     QTest::newRow("utf-8 with byte order mark") << QByteArray("\xef\xbb\xbf[Main]\nA=a\xc3\xb1o\n");
     QTest::newRow("mixed line ends, none at the end") << QByteArray("[S]\r\nA=1\nB=2\r\nC=x\ry");
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01[\x00]=\n\r\r\n", 12);
+    QTest::newRow("lone CR line ends") << QByteArray("[S]\rA=1\rB=2\r");
+    QTest::newRow("lone CR before CR LF and LF") << QByteArray("[S]\r\r\nA=1\r\n\rB=2\n\r");
 }
 
 void tst_IniDocument::untouchedFileComesBackByteForByte()
@@ -74,6 +76,10 @@ void tst_IniDocument::setValueChangesOnlyThatValue_data()
         << QByteArray("[S]\nA=1") << QStringList{"T|B|2"} << QByteArray("[S]\nA=1\n[T]\nB=2");
     QTest::newRow("line ends kept per line") << QByteArray("[S]\r\nA=1\nB=2\r\n") << QStringList{"S|A|5", "S|C|3"}
                                              << QByteArray("[S]\r\nA=5\nB=2\r\nC=3\r\n");
+    QTest::newRow("lone CR ends kept when another value changes")
+        << QByteArray("[S]\rA=1\rB=2\r\n") << QStringList{"S|B|7"} << QByteArray("[S]\rA=1\rB=7\r\n");
+    QTest::newRow("lone CR file gets its new key in a lone CR")
+        << QByteArray("[S]\rA=1\r") << QStringList{"S|C|3"} << QByteArray("[S]\rA=1\rC=3\r");
     QTest::newRow("duplicate key: the last one, the one read, changes")
         << QByteArray("[S]\nA=1\nB=0\nA=2\n") << QStringList{"S|A|3"} << QByteArray("[S]\nA=1\nB=0\nA=3\n");
     QTest::newRow("section named twice: new key after its last line")
@@ -159,6 +165,12 @@ void tst_IniDocument::reading_data()
     QTest::newRow("value kept literally") << QByteArray("[S]\nA= x = y \r\n") << "S"
                                           << "A"
                                           << " x = y ";
+    QTest::newRow("lone CR ends the value") << QByteArray("[S]\rA=1\rB=2\n") << "S"
+                                            << "A"
+                                            << "1";
+    QTest::newRow("lone CR between keys") << QByteArray("[S]\nA=1\rB=2\r\n") << "S"
+                                          << "B"
+                                          << "2";
     QTest::newRow("last of a duplicate key") << QByteArray("[S]\nA=1\nA=2\n") << "S"
                                              << "A"
                                              << "2";

@@ -1,5 +1,7 @@
 #include "webengine/WebPageAnswers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +65,27 @@ void tst_WebPageAnswers::safeFileNames_data()
                            << "descarga";
     QTest::newRow("spaces around") << "  nota final.txt "
                                    << "nota final.txt";
+    QTest::newRow("line break inside") << "informe\nfinal.pdf"
+                                       << "informefinal.pdf";
+    QTest::newRow("carriage return and tab") << "a\r\tb.txt"
+                                             << "ab.txt";
+    QTest::newRow("NUL and DEL") << QString::fromUtf8("a\0b\x7f.txt", 8) << "ab.txt";
+    QTest::newRow("C1 control") << QString::fromUtf8("a\u0085b.txt") << "ab.txt";
+    QTest::newRow("right-to-left override") << QString::fromUtf8("factura\u202Etxt.exe") << "facturatxt.exe";
+    QTest::newRow("embeddings, isolates and marks")
+        << QString::fromUtf8("\u202Ana\u202Cme\u2067x\u2069\u200E\u200F\u061C.pdf") << "namex.pdf";
+    QTest::newRow("joiner of an emoji stays")
+        << QString::fromUtf8("\U0001F469\u200D\U0001F4BB.png") << QString::fromUtf8("\U0001F469\u200D\U0001F4BB.png");
+    QTest::newRow("only controls") << "\n\r\t"
+                                   << "descarga";
+    QTest::newRow("control before a dot") << "\n.bashrc"
+                                          << "bashrc";
+    QTest::newRow("long name keeps its extension") << QString(300, u'a') + ".pdf" << QString(251, u'a') + ".pdf";
+    QTest::newRow("long name without extension") << QString(300, u'a') << QString(255, u'a');
+    QTest::newRow("long ending is cut as well") << "a." + QString(300, u'b') << "a." + QString(253, u'b');
+    QTest::newRow("long name of two-byte letters") << QString(200, u'ñ') + ".txt" << QString(125, u'ñ') + ".txt";
+    QTest::newRow("long name of emoji, none split") << QString::fromUtf8("\U0001F600").repeated(100) + ".png"
+                                                    << QString::fromUtf8("\U0001F600").repeated(62) + ".png";
 }
 
 void tst_WebPageAnswers::safeFileNames()
@@ -81,6 +104,12 @@ void tst_WebPageAnswers::partialFileLiesHiddenBesideTheTarget()
     QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral(".informe.pdf")));
     QVERIFY(first != target);
     QVERIFY(first != second);
+
+    // The partial name of the longest allowed name still fits the system.
+    const QString longest = WebPageAnswers::safeFileName(QString(300, u'\u00f1') + QStringLiteral(".pdf"));
+    const QString partial = QFileInfo(WebPageAnswers::partialPath(QStringLiteral("/tmp/") + longest)).fileName();
+    QVERIFY2(QFile::encodeName(partial).size() <= 255, qPrintable(partial));
+    QVERIFY(partial.startsWith(u'.' + longest.left(100)));
 }
 
 void tst_WebPageAnswers::featuresAskedAbout_data()
@@ -156,21 +185,63 @@ void tst_WebPageAnswers::downloadProgress()
 
 void tst_WebPageAnswers::downloadFolder_data()
 {
-    QTest::addColumn<bool>("folderExists");
-    QTest::newRow("configured folder") << true;
-    QTest::newRow("configured folder missing") << false;
+    // Folders made in a fresh home; "cwd:" folders in the working folder.
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("desktopSetting");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("variable names a folder")
+        << QStringList{"bajadas", "Descargas"} << "HOME/bajadas" << QString() << "HOME/bajadas";
+    QTest::newRow("variable names no folder")
+        << QStringList{"Descargas"} << "HOME/no existe" << QString() << "HOME/Descargas";
+    QTest::newRow("relative variable") << QStringList{"cwd:bajadas"} << "bajadas" << QString() << "HOME";
+    QTest::newRow("desktop's own folder")
+        << QStringList{"Mis descargas", "Descargas"} << QString() << "HOME/Mis descargas"
+        << "HOME/Mis descargas";
+    QTest::newRow("Spanish folder first")
+        << QStringList{"Descargas", "Downloads"} << QString() << QString() << "HOME/Descargas";
+    QTest::newRow("English folder") << QStringList{"Downloads"} << QString() << QString() << "HOME/Downloads";
+    QTest::newRow("none: home, not the working folder")
+        << QStringList{"cwd:Descargas", "cwd:Downloads"} << QString() << QString() << "HOME";
 }
 
 void tst_WebPageAnswers::downloadFolder()
 {
-    QFETCH(bool, folderExists);
-    QTemporaryDir dir;
-    const QString configured = folderExists ? dir.path() : dir.filePath(QStringLiteral("no existe"));
-    const QByteArray previous = qgetenv("XDG_DOWNLOAD_DIR");
-    qputenv("XDG_DOWNLOAD_DIR", QFile::encodeName(configured));
+    QFETCH(QStringList, folders);
+    QFETCH(QString, environment);
+    QFETCH(QString, desktopSetting);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    QTemporaryDir config;
+    QTemporaryDir working;
+    for (const QString &folder : folders) {
+        if (folder.startsWith(QLatin1String("cwd:")))
+            QVERIFY(QDir(working.path()).mkdir(folder.mid(4)));
+        else
+            QVERIFY(QDir(home.path()).mkdir(folder));
+    }
+    const auto inHome = [&home](QString text) { return text.replace(QLatin1String("HOME"), home.path()); };
+    if (!desktopSetting.isEmpty()) {
+        QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOWNLOAD_DIR=\"" + QFile::encodeName(inHome(desktopSetting)) + "\"\n");
+    }
+    const QList<QByteArray> names{"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"};
+    QList<QByteArray> previous;
+    for (const QByteArray &name : names)
+        previous.append(qgetenv(name.constData()));
+    const QString previousFolder = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qputenv("XDG_DOWNLOAD_DIR", QFile::encodeName(inHome(environment)));
+    QDir::setCurrent(working.path());
+
     const QString folder = WebPageAnswers::downloadFolder();
-    qputenv("XDG_DOWNLOAD_DIR", previous);
-    QCOMPARE(folder, folderExists ? configured : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+
+    QDir::setCurrent(previousFolder);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        qputenv(names.at(i).constData(), previous.at(i));
+    QCOMPARE(folder, inHome(expected));
 }
 
 QTEST_MAIN(tst_WebPageAnswers)
