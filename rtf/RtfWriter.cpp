@@ -1,5 +1,7 @@
 #include "rtf/RtfWriter.h"
 
+#include "rtf/PageSetup.h"
+#include "rtf/RtfKeptParts.h"
 #include "rtf/RtfMetafile.h"
 #include "rtf/TextEncoding.h"
 
@@ -78,6 +80,7 @@ private:
     void listLabel(const QTextBlock &block);
     void fragment(const QTextFragment &fragment, int from, int to);
     void characterFormat(const QTextCharFormat &format);
+    void keeper(const QTextCharFormat &format);
     void text(QStringView text);
     void picture(const QTextImageFormat &format);
     void metafilePicture(const RtfMetafile &metafile);
@@ -86,6 +89,9 @@ private:
     int fontIndex(const QTextCharFormat &format);
     int colorIndex(const QColor &color);
     QByteArray header() const;
+    bool wholeDocument() const { return m_start == 0 && m_end == m_last; }
+    QByteArray documentSettings() const;
+    void fieldBoundary(const QTextCharFormat &format);
 
     void number(const char *word, int value)
     {
@@ -106,6 +112,7 @@ private:
     int m_end = 0;
     int m_last = 0;
     int m_tableLevel = 0;
+    int m_openField = 0;
 };
 
 Writer::Writer(const QTextDocument *document)
@@ -130,6 +137,46 @@ QByteArray Writer::write(int start, int end)
     QByteArray rtf = header();
     rtf.append(m_body);
     rtf.append("}\n");
+    return rtf;
+}
+
+// A field's result goes inside the field it came from; the fragments of
+// one result share its number.
+void Writer::fieldBoundary(const QTextCharFormat &format)
+{
+    const int field = RtfKeptParts::isKeeper(format) ? 0 : format.intProperty(RtfKeptParts::FieldId);
+    if (field == m_openField)
+        return;
+    if (m_openField)
+        m_body.append("}}");
+    m_openField = field;
+    if (field) {
+        m_body.append("{\\field");
+        m_body.append(format.property(RtfKeptParts::FieldInstruction).toByteArray());
+        m_body.append("{\\fldrslt ");
+    }
+}
+
+// What belongs to the whole document, not to a piece of it: its
+// information, its page, and its headers and footers.
+QByteArray Writer::documentSettings() const
+{
+    QByteArray rtf = RtfKeptParts::documentRtf(m_document, RtfKeptParts::InformationRtf);
+    if (const std::optional<PageSetup> page = PageSetup::of(m_document)) {
+        const auto word = [&rtf](const char *name, int value) { rtf.append(name + QByteArray::number(value)); };
+        word("\\paperw", page->paperWidth);
+        word("\\paperh", page->paperHeight);
+        word("\\margl", page->leftMargin);
+        word("\\margr", page->rightMargin);
+        word("\\margt", page->topMargin);
+        word("\\margb", page->bottomMargin);
+        if (page->gutter)
+            word("\\gutter", page->gutter);
+        if (page->landscape)
+            rtf.append("\\landscape");
+        rtf.append('\n');
+    }
+    rtf.append(RtfKeptParts::documentRtf(m_document, RtfKeptParts::DocumentRtf));
     return rtf;
 }
 
@@ -184,9 +231,12 @@ void Writer::block(const QTextBlock &block, const char *ending)
         const QTextFragment piece = it.fragment();
         const int from = qMax(m_start, piece.position());
         const int to = qMin(m_end, piece.position() + piece.length());
-        if (from < to)
+        if (from < to) {
+            fieldBoundary(piece.charFormat());
             fragment(piece, from, to);
+        }
     }
+    fieldBoundary(QTextCharFormat());
     if (ending) {
         m_body.append(ending);
         return;
@@ -378,6 +428,8 @@ QByteArray Writer::header() const
                    + QByteArray::number(color.blue()) + ";");
     }
     rtf.append("}\n");
+    if (wholeDocument())
+        rtf.append(documentSettings());
     return rtf;
 }
 
@@ -490,6 +542,11 @@ void Writer::listLabel(const QTextBlock &block)
 void Writer::fragment(const QTextFragment &piece, int from, int to)
 {
     const QTextCharFormat format = piece.charFormat();
+    if (RtfKeptParts::isKeeper(format)) {
+        for (int i = from; i < to; ++i)
+            keeper(format);
+        return;
+    }
     if (format.isImageFormat()) {
         for (int i = from; i < to; ++i)
             picture(format.toImageFormat());
@@ -516,6 +573,16 @@ void Writer::fragment(const QTextFragment &piece, int from, int to)
     m_body.append('}');
     if (link)
         m_body.append("}}");
+}
+
+// What a keeper holds goes back as it came, in the keeper's own format.
+void Writer::keeper(const QTextCharFormat &format)
+{
+    m_body.append('{');
+    characterFormat(format);
+    m_body.append(' ');
+    m_body.append(format.property(RtfKeptParts::KeeperRtf).toByteArray());
+    m_body.append('}');
 }
 
 void Writer::characterFormat(const QTextCharFormat &format)

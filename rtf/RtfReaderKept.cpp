@@ -1,0 +1,78 @@
+#include "rtf/RtfKeptParts.h"
+#include "rtf/RtfParser.h"
+
+namespace RtfParsing {
+
+namespace {
+
+// Kept parts beyond this size are dropped rather than held in memory.
+constexpr qsizetype MaxKeptBytes = 64 * 1024 * 1024;
+
+} // namespace
+
+// Headers, footers, footnote separators and the document's information
+// belong to the whole document: kept when the whole document is read,
+// skipped when it is a piece pasted into another.
+void Parser::keepForDocument(bool information)
+{
+    const char *start = state().start;
+    const bool keep = m_wholeDocument && state().dest == Dest::Text;
+    skipGroup();
+    QByteArray &kept = information ? m_informationRtf : m_documentRtf;
+    if (keep && start && kept.size() + (m_pos - start) <= MaxKeptBytes) {
+        if (information)
+            kept.clear();
+        kept.append(start, m_pos - start);
+    }
+}
+
+// Footnotes, annotations, bookmarks and index entries stay where they
+// stood in the text.
+void Parser::keepInline()
+{
+    const char *start = state().start;
+    const bool keep = state().dest == Dest::Text && !chr().hidden && start;
+    const CharState outside = m_groups.size() > 1 ? m_groups[m_groups.size() - 2].chr : chr();
+    skipGroup();
+    if (keep && m_pos - start <= MaxKeptBytes)
+        addKeeper(QByteArray(start, m_pos - start), outside, {});
+}
+
+// Groups that follow a keeper with nothing between join it, so that a
+// footnote stays with its mark and an annotation with its author.
+void Parser::addKeeper(const QByteArray &rtf, const CharState &chr, const QString &label)
+{
+    flushText();
+    takeParagraph(state().para);
+    beginContent();
+    if (m_lastKeeper >= 0 && m_lastKeeper + 1 == m_cursor.position()) {
+        QByteArray joined = m_lastKeeperFormat.property(RtfKeptParts::KeeperRtf).toByteArray();
+        if (joined.size() + rtf.size() <= MaxKeptBytes) {
+            joined.append(rtf);
+            m_lastKeeperFormat.setProperty(RtfKeptParts::KeeperRtf, joined);
+            if (!label.isEmpty())
+                m_lastKeeperFormat.setProperty(RtfKeptParts::KeeperLabel, label);
+            QTextCursor keeper(m_cursor);
+            keeper.setPosition(m_lastKeeper);
+            keeper.setPosition(m_lastKeeper + 1, QTextCursor::KeepAnchor);
+            keeper.setCharFormat(m_lastKeeperFormat);
+        }
+        return;
+    }
+    RtfKeptParts::showKeepers(m_document);
+    m_lastKeeperFormat = RtfKeptParts::keeperFormat(charFormat(chr), rtf, label);
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), m_lastKeeperFormat);
+    m_lastKeeper = m_cursor.position() - 1;
+}
+
+void Parser::finishKept()
+{
+    if (m_page)
+        m_page->attachTo(m_document);
+    if (!m_documentRtf.isEmpty())
+        RtfKeptParts::setDocumentRtf(m_document, RtfKeptParts::DocumentRtf, m_documentRtf);
+    if (!m_informationRtf.isEmpty())
+        RtfKeptParts::setDocumentRtf(m_document, RtfKeptParts::InformationRtf, m_informationRtf);
+}
+
+} // namespace RtfParsing
