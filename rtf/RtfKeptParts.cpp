@@ -95,6 +95,52 @@ void setDocumentRtf(QTextDocument *document, Property property, const QByteArray
     document->rootFrame()->setFrameFormat(format);
 }
 
+QByteArray renumbered(const QByteArray &rtf, const std::function<int(int)> &font, const std::function<int(int)> &color)
+{
+    static const QByteArrayList colorWords = {"cf",    "cb",      "highlight", "chcbpat", "chcfpat", "cbpat",  "cfpat",
+                                              "brdrcf", "clcbpat", "clcfpat",  "trcbpat", "trcfpat", "ulc"};
+    QByteArray result;
+    result.reserve(rtf.size());
+    const char *p = rtf.constData();
+    const char *const end = p + rtf.size();
+    while (p < end) {
+        if (*p != '\\' || p + 1 >= end || !((p[1] >= 'a' && p[1] <= 'z') || (p[1] >= 'A' && p[1] <= 'Z'))) {
+            // An escaped character goes with its backslash.
+            const int length = *p == '\\' && p + 1 < end ? 2 : 1;
+            result.append(p, length);
+            p += length;
+            continue;
+        }
+        const char *word = ++p;
+        while (p < end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
+            ++p;
+        const QByteArray name(word, p - word);
+        const char *digits = p;
+        while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
+            ++p;
+        result.append('\\');
+        result.append(name);
+        if (digits == p)
+            continue;
+        const int number = QByteArray(digits, p - digits).toInt();
+        if (name == "bin") {
+            result.append(digits, p - digits);
+            if (p < end && *p == ' ') // the data starts after one space
+                result.append(*p++);
+            const qsizetype length = qMin<qsizetype>(number, end - p);
+            result.append(p, length);
+            p += length;
+        } else if (name == "f" || name == "af") {
+            result.append(QByteArray::number(font(number)));
+        } else if (colorWords.contains(name)) {
+            result.append(QByteArray::number(color(number)));
+        } else {
+            result.append(digits, p - digits);
+        }
+    }
+    return result;
+}
+
 void showKeepers(QTextDocument *document)
 {
     QAbstractTextDocumentLayout *layout = document->documentLayout();

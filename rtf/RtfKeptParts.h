@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <functional>
+
 class QTextDocument;
 
 // Parts of an RTF document that this program neither shows in full nor
@@ -26,7 +28,16 @@ enum Property {
     FieldInstruction,                               // QByteArray: the {\*\fldinst ...} group
     DocumentRtf,                                    // on the root frame: headers, footers...
     InformationRtf,                                 // on the root frame: the {\info} group
+    // The kept RTF names fonts and colours by their numbers in the file it
+    // came from: the file's tables go with it, so that the writer can
+    // number them as its own tables do.
+    SourceFonts,  // QStringList of "number=family"
+    SourceColors, // QStringList of colour names by index, empty for the automatic colour
 };
+
+// Kept RTF with its font and colour numbers changed by the given functions
+// from the source's numbers to the writer's.
+QByteArray renumbered(const QByteArray &rtf, const std::function<int(int)> &font, const std::function<int(int)> &color);
 
 // The format of a keeper: base's look, with the groups and the label.
 QTextCharFormat keeperFormat(const QTextCharFormat &base, const QByteArray &rtf, const QString &label);

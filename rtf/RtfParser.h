@@ -393,6 +393,7 @@ private:
     void keepInline();
     void addKeeper(const QByteArray &rtf, const CharState &chr, const QString &label);
     void finishKept();
+    void addSourceTables(QTextFormat &format) const;
 
     const char *m_pos;
     const char *const m_end;
@@ -433,6 +434,9 @@ private:
     };
     std::vector<KeptField> m_fields;
     QByteArray m_documentRtf;
+    mutable QStringList m_sourceFonts; // the file's tables for kept RTF, made when first needed
+    mutable QStringList m_sourceColors;
+    mutable bool m_sourceTablesMade = false;
     QByteArray m_informationRtf;
     int m_lastKeeper = -1; // position of the last keeper, which groups right after it join
     QTextCharFormat m_lastKeeperFormat;

@@ -740,6 +740,7 @@ QTextCharFormat Parser::charFormat(const CharState &chr) const
         const KeptField &field = m_fields[size_t(chr.field - 1)];
         format.setProperty(RtfKeptParts::FieldId, field.id);
         format.setProperty(RtfKeptParts::FieldInstruction, field.instruction);
+        addSourceTables(format);
     }
     if (chr.vertical)
         format.setVerticalAlignment(chr.vertical > 0 ? QTextCharFormat::AlignSuperScript

@@ -1,6 +1,9 @@
 #include "rtf/RtfKeptParts.h"
 #include "rtf/RtfParser.h"
 
+#include <QTextDocument>
+#include <QTextFrame>
+
 namespace RtfParsing {
 
 namespace {
@@ -61,18 +64,37 @@ void Parser::addKeeper(const QByteArray &rtf, const CharState &chr, const QStrin
     }
     RtfKeptParts::showKeepers(m_document);
     m_lastKeeperFormat = RtfKeptParts::keeperFormat(charFormat(chr), rtf, label);
+    addSourceTables(m_lastKeeperFormat);
     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), m_lastKeeperFormat);
     m_lastKeeper = m_cursor.position() - 1;
+}
+
+void Parser::addSourceTables(QTextFormat &format) const
+{
+    if (!m_sourceTablesMade) {
+        m_sourceTablesMade = true;
+        for (const auto &[number, font] : m_fonts) {
+            if (!font.family.isEmpty())
+                m_sourceFonts.append(QString::number(number) + u'=' + font.family);
+        }
+        for (const QColor &color : m_colors)
+            m_sourceColors.append(color.isValid() ? color.name() : QString());
+    }
+    format.setProperty(RtfKeptParts::SourceFonts, m_sourceFonts);
+    format.setProperty(RtfKeptParts::SourceColors, m_sourceColors);
 }
 
 void Parser::finishKept()
 {
     if (m_page)
         m_page->attachTo(m_document);
-    if (!m_documentRtf.isEmpty())
-        RtfKeptParts::setDocumentRtf(m_document, RtfKeptParts::DocumentRtf, m_documentRtf);
-    if (!m_informationRtf.isEmpty())
-        RtfKeptParts::setDocumentRtf(m_document, RtfKeptParts::InformationRtf, m_informationRtf);
+    if (m_documentRtf.isEmpty() && m_informationRtf.isEmpty())
+        return;
+    RtfKeptParts::setDocumentRtf(m_document, RtfKeptParts::DocumentRtf, m_documentRtf);
+    RtfKeptParts::setDocumentRtf(m_document, RtfKeptParts::InformationRtf, m_informationRtf);
+    QTextFrameFormat format = m_document->rootFrame()->frameFormat();
+    addSourceTables(format);
+    m_document->rootFrame()->setFrameFormat(format);
 }
 
 } // namespace RtfParsing

@@ -88,9 +88,11 @@ private:
     QImage image(const QString &name) const;
     int fontIndex(const QTextCharFormat &format);
     int colorIndex(const QColor &color);
-    QByteArray header() const;
+    QByteArray header(const QByteArray &settings) const;
     bool wholeDocument() const { return m_start == 0 && m_end == m_last; }
-    QByteArray documentSettings() const;
+    QByteArray documentSettings();
+    QByteArray kept(const QByteArray &rtf, const QTextFormat &source);
+    int familyIndex(const QString &family, QFont::StyleHint hint);
     void fieldBoundary(const QTextCharFormat &format);
 
     void number(const char *word, int value)
@@ -134,7 +136,9 @@ QByteArray Writer::write(int start, int end)
         flow(m_document->rootFrame()->begin());
     else if (m_start < m_end)
         paragraphs();
-    QByteArray rtf = header();
+    // Kept RTF may add fonts and colours: the tables come after it is written.
+    const QByteArray settings = wholeDocument() ? documentSettings() : QByteArray();
+    QByteArray rtf = header(settings);
     rtf.append(m_body);
     rtf.append("}\n");
     return rtf;
@@ -152,16 +156,17 @@ void Writer::fieldBoundary(const QTextCharFormat &format)
     m_openField = field;
     if (field) {
         m_body.append("{\\field");
-        m_body.append(format.property(RtfKeptParts::FieldInstruction).toByteArray());
+        m_body.append(kept(format.property(RtfKeptParts::FieldInstruction).toByteArray(), format));
         m_body.append("{\\fldrslt ");
     }
 }
 
 // What belongs to the whole document, not to a piece of it: its
 // information, its page, and its headers and footers.
-QByteArray Writer::documentSettings() const
+QByteArray Writer::documentSettings()
 {
-    QByteArray rtf = RtfKeptParts::documentRtf(m_document, RtfKeptParts::InformationRtf);
+    const QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    QByteArray rtf = kept(RtfKeptParts::documentRtf(m_document, RtfKeptParts::InformationRtf), root);
     if (const std::optional<PageSetup> page = PageSetup::of(m_document)) {
         const auto word = [&rtf](const char *name, int value) { rtf.append(name + QByteArray::number(value)); };
         word("\\paperw", page->paperWidth);
@@ -176,8 +181,31 @@ QByteArray Writer::documentSettings() const
             rtf.append("\\landscape");
         rtf.append('\n');
     }
-    rtf.append(RtfKeptParts::documentRtf(m_document, RtfKeptParts::DocumentRtf));
+    rtf.append(kept(RtfKeptParts::documentRtf(m_document, RtfKeptParts::DocumentRtf), root));
     return rtf;
+}
+
+// Kept RTF with the fonts and colours of the file it came from numbered as
+// this file numbers them.
+QByteArray Writer::kept(const QByteArray &rtf, const QTextFormat &source)
+{
+    if (rtf.isEmpty())
+        return rtf;
+    QHash<int, QString> families;
+    for (const QString &entry : source.property(RtfKeptParts::SourceFonts).toStringList()) {
+        const qsizetype equals = entry.indexOf(u'=');
+        families.insert(entry.left(equals).toInt(), entry.mid(equals + 1));
+    }
+    const QStringList colors = source.property(RtfKeptParts::SourceColors).toStringList();
+    const auto font = [&](int number) {
+        const QString family = families.value(number);
+        return family.isEmpty() ? 0 : familyIndex(family, QFont::AnyStyle);
+    };
+    const auto color = [&](int number) {
+        const QColor value(colors.value(number));
+        return value.isValid() ? colorIndex(value) : 0;
+    };
+    return RtfKeptParts::renumbered(rtf, font, color);
 }
 
 bool Writer::inRange(const QTextBlock &block) const
@@ -410,7 +438,7 @@ std::vector<int> Writer::columnEdges(const QTextTable *table) const
     return edges;
 }
 
-QByteArray Writer::header() const
+QByteArray Writer::header(const QByteArray &settings) const
 {
     QByteArray rtf("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
     for (int i = 0; i < m_fonts.size(); ++i) {
@@ -428,8 +456,7 @@ QByteArray Writer::header() const
                    + QByteArray::number(color.blue()) + ";");
     }
     rtf.append("}\n");
-    if (wholeDocument())
-        rtf.append(documentSettings());
+    rtf.append(settings);
     return rtf;
 }
 
@@ -581,7 +608,7 @@ void Writer::keeper(const QTextCharFormat &format)
     m_body.append('{');
     characterFormat(format);
     m_body.append(' ');
-    m_body.append(format.property(RtfKeptParts::KeeperRtf).toByteArray());
+    m_body.append(kept(format.property(RtfKeptParts::KeeperRtf).toByteArray(), format));
     m_body.append('}');
 }
 
@@ -783,11 +810,17 @@ int Writer::fontIndex(const QTextCharFormat &format)
         family = format.stringProperty(QTextFormat::FontFamily);
     if (family.isEmpty())
         return 0;
+    return familyIndex(family,
+                       format.hasProperty(QTextFormat::FontStyleHint) ? format.fontStyleHint() : QFont::AnyStyle);
+}
+
+int Writer::familyIndex(const QString &family, QFont::StyleHint hint)
+{
     const auto found = m_fontIndex.constFind(family);
     if (found != m_fontIndex.constEnd())
         return *found;
     m_fonts.append(family);
-    m_fontHints.append(format.hasProperty(QTextFormat::FontStyleHint) ? format.fontStyleHint() : QFont::AnyStyle);
+    m_fontHints.append(hint);
     m_fontIndex.insert(family, int(m_fonts.size() - 1));
     return int(m_fonts.size() - 1);
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -79,6 +80,7 @@ private slots:
     void shownInTheText_data();
     void shownInTheText();
     void fieldsWrittenAsFields();
+    void keptFontsAndColoursRenumbered();
     void deletedMarkTakesItsFootnote();
     void pastedPieceBringsNotesNotHeaders();
 };
@@ -216,11 +218,11 @@ void tst_RtfKept::keptThroughEditAndSave_data()
                           "{\\*\\bkmkstart marca}{\\*\\atrfstart 1}",
                           "{\\*\\atrfend 1}{\\*\\bkmkend marca}{\\*\\atnid AU}{\\*\\atnauthor Autor}\\chatn {\\*\\annotation",
                           "{ Revisar esto.}}",
-                          "{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0  PAGE }}{\\fldrslt }}",
+                          "{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af2 \\ltrch\\fcs0  PAGE }}{\\fldrslt }}",
                           "{\\*\\aftnsep "};
     QTest::newRow("AbiWord footnote")
         << "abiword-footnote.rtf"
-        << QByteArrayList{"\\chftn {\\*\\footnote\\pard\\plain", "{\\f0\\fs20  Nota de AbiWord.}}"};
+        << QByteArrayList{"\\chftn {\\*\\footnote\\pard\\plain", "Nota de AbiWord.}}"};
 }
 
 // Each kept part is written once, as it came, after text was typed at the
@@ -292,7 +294,8 @@ void tst_RtfKept::fieldsWrittenAsFields()
     cursor.setPosition(date + 2);
     cursor.insertText(QStringLiteral("-"));
     const QByteArray saved = RtfWriter::write(document.get());
-    QVERIFY2(saved.contains("{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0  DATE \\\\@ \"dd/MM/yyyy\" }}"
+    // Times New Roman, the file's font 0, is the saved file's font 2.
+    QVERIFY2(saved.contains("{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af2 \\ltrch\\fcs0  DATE \\\\@ \"dd/MM/yyyy\" }}"
                             "{\\fldrslt {"),
              saved.constData());
     const qsizetype result = saved.indexOf("DATE");
@@ -300,6 +303,29 @@ void tst_RtfKept::fieldsWrittenAsFields()
     // The date, the link, the page number, and the one inside the annotation.
     QCOMPARE(saved.count("{\\field"), 4);
     QCOMPARE(saved.count("HYPERLINK \"http://example.org/\""), 1);
+}
+
+// The header's Liberation Sans and red, and the footnote's Times New Roman,
+// are the saved file's own numbers for them.
+void tst_RtfKept::keptFontsAndColoursRenumbered()
+{
+    const auto document = read(fixture(QStringLiteral("lo-headers.rtf")));
+    QTextCursor cursor(document.get());
+    QVERIFY(RtfReader::insert(fixture(QStringLiteral("abiword-footnote.rtf")), cursor));
+    const QByteArray saved = RtfWriter::write(document.get());
+    const auto fontNumber = [&](const char *family) {
+        const QRegularExpression entry(QStringLiteral("\\{\\\\f(\\d+)\\\\f[a-z]+\\\\fcharset0 %1;\\}").arg(QLatin1String(family)));
+        return QRegularExpression(entry).match(QString::fromLatin1(saved)).captured(1);
+    };
+    const QString sans = fontNumber("Liberation Sans");
+    const QString times = fontNumber("Times New Roman");
+    QVERIFY2(!sans.isEmpty() && !times.isEmpty() && sans != times, saved.constData());
+    const qsizetype red = saved.indexOf("\\red255\\green0\\blue0;");
+    QVERIFY(red > 0);
+    const QString redNumber = QString::number(saved.left(red).count(';') - saved.left(saved.indexOf("{\\colortbl")).count(';'));
+    QVERIFY2(saved.contains(QStringLiteral("\\loch\\f%1\\cf%2\\fs20{\\loch Cabecera derecha}").arg(sans, redNumber).toLatin1()),
+             saved.constData());
+    QVERIFY2(saved.contains(QStringLiteral("{\\f%1\\fs20  Nota de AbiWord.}").arg(times).toLatin1()), saved.constData());
 }
 
 void tst_RtfKept::deletedMarkTakesItsFootnote()
