@@ -391,6 +391,7 @@ private:
     // What is kept without being shown: RtfReaderKept.cpp
     void keepForDocument(bool information);
     void keepInline();
+    void keepDocumentWord(const char *word, Parameter parameter);
     void addKeeper(const QByteArray &rtf, const CharState &chr, const QString &label);
     void finishKept();
     void addSourceTables(QTextFormat &format) const;

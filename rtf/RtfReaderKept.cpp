@@ -29,6 +29,17 @@ void Parser::keepForDocument(bool information)
     }
 }
 
+// How the first section's headers and footers are placed: written back
+// before them.
+void Parser::keepDocumentWord(const char *word, Parameter parameter)
+{
+    if (!m_wholeDocument || !m_firstSection || state().dest != Dest::Text || m_documentRtf.size() > MaxKeptBytes)
+        return;
+    m_documentRtf.append(word);
+    if (parameter.given)
+        m_documentRtf.append(QByteArray::number(parameter.value));
+}
+
 // Footnotes, annotations, bookmarks and index entries stay where they
 // stood in the text.
 void Parser::keepInline()

@@ -96,6 +96,10 @@ const Parser::Keyword Parser::s_keywords[] = {
     {"margb", [](Parser &p, Parameter v) { p.setPage(&PageSetup::bottomMargin, v); }},
     {"gutter", [](Parser &p, Parameter v) { p.setPage(&PageSetup::gutter, v); }},
     {"landscape", [](Parser &p, Parameter) { p.setLandscape(); }},
+    {"titlepg", [](Parser &p, Parameter v) { p.keepDocumentWord("\\titlepg", v); }},
+    {"facingp", [](Parser &p, Parameter v) { p.keepDocumentWord("\\facingp", v); }},
+    {"headery", [](Parser &p, Parameter v) { p.keepDocumentWord("\\headery", v); }},
+    {"footery", [](Parser &p, Parameter v) { p.keepDocumentWord("\\footery", v); }},
     // tables
     {"intbl", [](Parser &p, Parameter) { p.para().tableLevel = qMax(p.para().tableLevel, 1); }},
     {"itap", [](Parser &p, Parameter v) { p.para().tableLevel = v.given ? qBound(0, v.value, MaxTableDepth) : 1; }},

@@ -179,6 +179,19 @@ QByteArray Writer::documentSettings()
             word("\\gutter", page->gutter);
         if (page->landscape)
             rtf.append("\\landscape");
+        // The first section says the same, for readers that take the page
+        // from the section only.
+        rtf.append("\\sectd");
+        word("\\pgwsxn", page->paperWidth);
+        word("\\pghsxn", page->paperHeight);
+        word("\\marglsxn", page->leftMargin);
+        word("\\margrsxn", page->rightMargin);
+        word("\\margtsxn", page->topMargin);
+        word("\\margbsxn", page->bottomMargin);
+        if (page->gutter)
+            word("\\guttersxn", page->gutter);
+        if (page->landscape)
+            rtf.append("\\lndscpsxn");
         rtf.append('\n');
     }
     rtf.append(kept(RtfKeptParts::documentRtf(m_document, RtfKeptParts::DocumentRtf), root));

@@ -7,7 +7,12 @@
 #include "rtf/RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,6 +20,39 @@
 #include <QtTest>
 
 namespace {
+
+const QStringList KeptFixtures = {"lo-a4.rtf",          "lo-headers.rtf",         "word-landscape.rtf",
+                                  "word-notes.rtf",     "abiword-footnote.rtf",  "abiword-sections.rtf"};
+
+// What LibreOffice made of a document, from its flat ODF: the first page's
+// size and margins, headers and footers with their text, notes,
+// annotations, bookmarks and fields.
+QStringList structure(const QString &flatOdf)
+{
+    const auto words = [](QString xml) {
+        return xml.remove(QRegularExpression(QStringLiteral("<[^>]+>"))).simplified();
+    };
+    QStringList found;
+    const QRegularExpression page(QStringLiteral("<style:page-layout-properties [^>]*fo:page-width[^>]*>"));
+    const QString first = page.match(flatOdf).captured(0);
+    QStringList pageWords;
+    for (const char *attribute : {"fo:page-width", "fo:page-height", "fo:margin-left", "fo:margin-right",
+                                  "fo:margin-top", "fo:margin-bottom", "style:print-orientation"}) {
+        pageWords.append(QRegularExpression(QLatin1String(attribute) + QStringLiteral("=\"([^\"]*)\""))
+                             .match(first)
+                             .captured(1));
+    }
+    found.append(QStringLiteral("page ") + pageWords.join(u' '));
+    const QRegularExpression part(QStringLiteral("<(style:(?:header|footer)(?:-first|-left)?|text:note|office:annotation)(?: [^>]*)?>(.*?)</\\1>"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = part.globalMatch(flatOdf); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        found.append(match.captured(1) + QStringLiteral(": ") + words(match.captured(2)));
+    }
+    for (const char *tag : {"<text:bookmark-start ", "<text:page-number", "<text:date", "<text:a "})
+        found.append(QLatin1String(tag) + QString::number(flatOdf.count(QLatin1String(tag))));
+    return found;
+}
 
 QByteArray fixture(const QString &name)
 {
@@ -83,6 +121,7 @@ private slots:
     void keptFontsAndColoursRenumbered();
     void deletedMarkTakesItsFootnote();
     void pastedPieceBringsNotesNotHeaders();
+    void libreOfficeReadsWhatWasKept();
 };
 
 void tst_RtfKept::pageSetupReadAndWritten_data()
@@ -203,7 +242,7 @@ void tst_RtfKept::keptThroughEditAndSave_data()
     QTest::newRow("LibreOffice headers and footer")
         << "lo-headers.rtf"
         << QByteArrayList{"{\\info{\\title Informe}{\\author Ana}",
-                          "{\\header\\pard\\plain \\s17",
+                          "\\titlepg\\headery567{\\header\\pard\\plain \\s17",
                           "{\\loch Cabecera izquierda}\\cell",
                           "{\\headerf\\pard\\plain \\s17\\qc",
                           "{\\footer\\pard",
@@ -351,6 +390,47 @@ void tst_RtfKept::pastedPieceBringsNotesNotHeaders()
     QVERIFY(!saved.contains("Cabecera"));
     QVERIFY(!saved.contains("Informe"));
     QVERIFY(saved.contains("Nota de AbiWord."));
+}
+
+// LibreOffice reads the page, headers, footers, notes, annotations,
+// bookmarks and fields of what was saved as it reads them in the original.
+// Skipped where LibreOffice is not installed (it is no build dependency).
+void tst_RtfKept::libreOfficeReadsWhatWasKept()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("original"));
+    QDir(dir.path()).mkpath(QStringLiteral("saved"));
+    QStringList originals;
+    QStringList saved;
+    for (const QString &name : KeptFixtures) {
+        originals.append(QStringLiteral(TARVELIN_TEST_DATA "/rtf/kept/") + name);
+        QFile file(dir.filePath(QStringLiteral("saved/") + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RtfWriter::write(read(fixture(name)).get()));
+        saved.append(file.fileName());
+    }
+    for (const auto &[folder, files] : {std::pair{QStringLiteral("original"), originals}, std::pair{QStringLiteral("saved"), saved}}) {
+        QProcess convert;
+        convert.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+                                           QStringLiteral("--outdir"), dir.filePath(folder + QStringLiteral("/odf"))}
+                               + files);
+        QVERIFY(convert.waitForFinished(150000));
+    }
+    for (const QString &name : KeptFixtures) {
+        const QString flat = QFileInfo(name).completeBaseName() + QStringLiteral(".fodt");
+        QFile original(dir.filePath(QStringLiteral("original/odf/") + flat));
+        QFile again(dir.filePath(QStringLiteral("saved/odf/") + flat));
+        QVERIFY2(original.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly), qPrintable(name));
+        const QStringList expected = structure(QString::fromUtf8(original.readAll()));
+        QStringList got = structure(QString::fromUtf8(again.readAll()));
+        // A page number field shows the page LibreOffice counted when it read the file.
+        QCOMPARE(got.replaceInStrings(QRegularExpression(QStringLiteral("P\u00E1gina \\d")), QStringLiteral("P\u00E1gina #")),
+                 QStringList(expected).replaceInStrings(QRegularExpression(QStringLiteral("P\u00E1gina \\d")), QStringLiteral("P\u00E1gina #")));
+    }
 }
 
 QTEST_MAIN(tst_RtfKept)
