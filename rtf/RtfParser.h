@@ -344,6 +344,8 @@ private:
     void openTable(int level);
     void startRow(OpenTable &table);
     std::vector<int> cellEdges(const RowDefinition &definition) const;
+    std::vector<int> columnEdges(const RowDefinition &definition) const;
+    static bool zeroWidth(const RowDefinition &definition, int cell);
     void splitColumns(OpenTable &open, int edge);
     void planRow(OpenTable &open);
     int columnOf(const OpenTable &open, int cell) const;
