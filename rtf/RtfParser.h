@@ -443,6 +443,7 @@ private:
     QByteArray m_informationRtf;
     int m_lastKeeper = -1; // position of the last keeper, which groups right after it join
     QTextCharFormat m_lastKeeperFormat;
+    int m_keeperJoins = 0;
     QString m_fieldLink;
     QStringList m_links;
     QByteArray m_shapeName;

@@ -10,6 +10,8 @@ namespace {
 
 // Kept parts beyond this size are dropped rather than held in memory.
 constexpr qsizetype MaxKeptBytes = 64 * 1024 * 1024;
+// An annotation comes in six groups; a footnote in two.
+constexpr int MaxKeeperJoins = 8;
 
 } // namespace
 
@@ -59,18 +61,19 @@ void Parser::addKeeper(const QByteArray &rtf, const CharState &chr, const QStrin
     flushText();
     takeParagraph(state().para);
     beginContent();
-    if (m_lastKeeper >= 0 && m_lastKeeper + 1 == m_cursor.position()) {
-        QByteArray joined = m_lastKeeperFormat.property(RtfKeptParts::KeeperRtf).toByteArray();
-        if (joined.size() + rtf.size() <= MaxKeptBytes) {
-            joined.append(rtf);
-            m_lastKeeperFormat.setProperty(RtfKeptParts::KeeperRtf, joined);
-            if (!label.isEmpty())
-                m_lastKeeperFormat.setProperty(RtfKeptParts::KeeperLabel, label);
-            QTextCursor keeper(m_cursor);
-            keeper.setPosition(m_lastKeeper);
-            keeper.setPosition(m_lastKeeper + 1, QTextCursor::KeepAnchor);
-            keeper.setCharFormat(m_lastKeeperFormat);
-        }
+    // Each join leaves the keeper's former format behind in the document:
+    // a few joins make the groups that belong together, more start anew.
+    const QByteArray before = m_lastKeeperFormat.property(RtfKeptParts::KeeperRtf).toByteArray();
+    if (m_lastKeeper >= 0 && m_lastKeeper + 1 == m_cursor.position() && m_keeperJoins < MaxKeeperJoins
+        && before.size() + rtf.size() <= MaxKeptBytes) {
+        ++m_keeperJoins;
+        m_lastKeeperFormat.setProperty(RtfKeptParts::KeeperRtf, QByteArray(before + rtf));
+        if (!label.isEmpty())
+            m_lastKeeperFormat.setProperty(RtfKeptParts::KeeperLabel, label);
+        QTextCursor keeper(m_cursor);
+        keeper.setPosition(m_lastKeeper);
+        keeper.setPosition(m_lastKeeper + 1, QTextCursor::KeepAnchor);
+        keeper.setCharFormat(m_lastKeeperFormat);
         return;
     }
     RtfKeptParts::showKeepers(m_document);
@@ -78,6 +81,7 @@ void Parser::addKeeper(const QByteArray &rtf, const CharState &chr, const QStrin
     addSourceTables(m_lastKeeperFormat);
     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), m_lastKeeperFormat);
     m_lastKeeper = m_cursor.position() - 1;
+    m_keeperJoins = 0;
 }
 
 void Parser::addSourceTables(QTextFormat &format) const

@@ -120,6 +120,7 @@ private slots:
     void fieldsWrittenAsFields();
     void keptFontsAndColoursRenumbered();
     void deletedMarkTakesItsFootnote();
+    void manyGroupsInARowAllKept();
     void pastedPieceBringsNotesNotHeaders();
     void libreOfficeReadsWhatWasKept();
 };
@@ -365,6 +366,22 @@ void tst_RtfKept::keptFontsAndColoursRenumbered()
     QVERIFY2(saved.contains(QStringLiteral("\\loch\\f%1\\cf%2\\fs20{\\loch Cabecera derecha}").arg(sans, redNumber).toLatin1()),
              saved.constData());
     QVERIFY2(saved.contains(QStringLiteral("{\\f%1\\fs20  Nota de AbiWord.}").arg(times).toLatin1()), saved.constData());
+}
+
+// Groups in a row join a keeper a few at a time, so that a file of many
+// bookmarks costs memory in proportion; each is written back once.
+void tst_RtfKept::manyGroupsInARowAllKept()
+{
+    QByteArray rtf("{\\rtf1 a");
+    for (int i = 0; i < 100; ++i)
+        rtf += "{\\*\\bkmkstart b" + QByteArray::number(i) + "}";
+    rtf += "z}";
+    const auto document = read(rtf);
+    QCOMPARE(document->toRawText().count(QChar::ObjectReplacementCharacter), 12);
+    const QByteArray saved = RtfWriter::write(document.get());
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(saved.count(QByteArray("{\\*\\bkmkstart b" + QByteArray::number(i) + "}")), 1);
+    QVERIFY(saved.indexOf("b99}") < saved.indexOf("z}"));
 }
 
 void tst_RtfKept::deletedMarkTakesItsFootnote()
