@@ -191,6 +191,9 @@ void DocumentFileCommands::print()
         flags |= CommonDialog::PrintSelection;
     dialog()->setFlags(flags);
     dialog()->setDialogTitle(QString::fromUtf8(PrintTitle));
+    // The dialog starts from the document's own paper and margins.
+    if (document)
+        dialog()->setPrinterPageLayout(document->rtfText()->pageSetup().pageLayout());
     if (!dialog()->showPrinter())
         return;
     // What is printed follows the document's selection, not the dialog's choice.

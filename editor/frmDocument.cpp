@@ -1,11 +1,13 @@
 #include "editor/frmDocument.h"
 
+#include "platform/DefaultPrinter.h"
 #include "platform/Forms.h"
 #include "platform/RichTextBox.h"
 #include "platform/SaveQuestion.h"
 #include "platform/Units.h"
 
 #include <QCloseEvent>
+#include <QLocale>
 
 frmDocument::frmDocument(QWidget *parent)
     : QWidget(parent)
@@ -20,6 +22,7 @@ frmDocument::frmDocument(QWidget *parent)
     defaultFont.setPointSize(12);
     m_rtfText->document()->setDefaultFont(defaultFont);
     m_rtfText->setBackColor(Qt::white);
+    m_rtfText->setDefaultPageSetup(PageSetup::forPaper(DefaultPrinter::paperSize(), QLocale()));
     m_rtfText->moveTwips(0, 0, 3000, 1995);
     setFocusProxy(m_rtfText);
     layoutText();

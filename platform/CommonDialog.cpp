@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <utility>
+
 CommonDialog::CommonDialog(QWidget *owner)
     : QObject(owner)
     , m_owner(owner)
@@ -88,6 +90,8 @@ bool CommonDialog::showPrinter()
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (m_pageLayout)
+        m_printer->setPageLayout(*std::exchange(m_pageLayout, std::nullopt));
     QPrintDialog dialog(m_printer.get(), m_owner);
     if (!m_title.isEmpty())
         dialog.setWindowTitle(m_title);

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPageLayout>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -51,6 +53,8 @@ public:
     // The chosen printer stays available through printer() until the next call.
     bool showPrinter();
     QPrinter *printer() const { return m_printer.get(); }
+    // The paper and margins the next print dialog starts from.
+    void setPrinterPageLayout(const QPageLayout &layout) { m_pageLayout = layout; }
 
     static QStringList nameFilters(const QString &filter);
 
@@ -66,4 +70,5 @@ private:
     int m_flags = 0;
     QColor m_color = Qt::black;
     std::unique_ptr<QPrinter> m_printer;
+    std::optional<QPageLayout> m_pageLayout;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageSize>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,10 @@ std::unique_ptr<QPrinter> create();
 // Tests put another printer (a PDF file, or none) in its place; an empty
 // factory restores the system's.
 void setFactory(Factory factory);
+
+// The paper the default printer takes by default; invalid when there is no
+// printer.
+QPageSize paperSize();
 
 // What printSelection() prints: the selected part, or the whole text.
 std::unique_ptr<QTextDocument> selectionDocument(const QTextEdit *text);

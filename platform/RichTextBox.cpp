@@ -3,16 +3,19 @@
 #include "platform/DurableSave.h"
 #include "platform/RichMimeData.h"
 #include "platform/Units.h"
+#include "rtf/RtfKeptParts.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 #include "rtf/TextEncoding.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,6 +27,18 @@
 #include <memory>
 
 namespace {
+
+// A part of the document kept without being shown reads as what it shows
+// (a footnote's number, or nothing); a picture stays as it is.
+QString keeperLabel(QTextDocument *document, int position, QChar character)
+{
+    QTextCursor after(document);
+    after.setPosition(position + 1);
+    const QTextCharFormat format = after.charFormat();
+    if (!RtfKeptParts::isKeeper(format))
+        return QString(character);
+    return format.stringProperty(RtfKeptParts::KeeperLabel);
+}
 
 int alignmentValue(Qt::Alignment alignment)
 {
@@ -73,9 +88,12 @@ QString RichTextBox::text() const
     const QString raw = document()->toRawText();
     QString plain;
     plain.reserve(raw.size());
-    for (const QChar c : raw) {
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
         if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
             plain += QStringLiteral("\r\n");
+        else if (c == QChar::ObjectReplacementCharacter)
+            plain += keeperLabel(document(), int(i), c);
         else
             plain += c;
     }
@@ -85,6 +103,32 @@ QString RichTextBox::text() const
 void RichTextBox::setText(const QString &text)
 {
     setPlainText(withLineFeeds(text));
+    attachDefaultPage();
+}
+
+void RichTextBox::setDefaultPageSetup(const PageSetup &page)
+{
+    m_defaultPage = page;
+    attachDefaultPage();
+}
+
+PageSetup RichTextBox::pageSetup() const
+{
+    return PageSetup::of(document()).value_or(m_defaultPage.value_or(PageSetup()));
+}
+
+// Without an undo step: the page is part of the content just set, and
+// undoing it would only take it away.
+void RichTextBox::attachDefaultPage()
+{
+    if (!m_defaultPage || PageSetup::of(document()))
+        return;
+    const bool modified = document()->isModified();
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    m_defaultPage->attachTo(document());
+    document()->setUndoRedoEnabled(undo);
+    document()->setModified(modified);
 }
 
 QString RichTextBox::selText() const
@@ -327,6 +371,14 @@ bool RichTextBox::selPrint(QPrinter *printer) const
     // A copy keeps the pictures and formatting; cutting it down to the
     // selection leaves the document on screen alone.
     const std::unique_ptr<QTextDocument> copy(document()->clone());
+    // Laid out in pages of the printer's printable area, so that the
+    // printer's margins are the page's and nothing adds its own.
+    const QSizeF area = printer->pageLayout().paintRect(QPageLayout::Inch).size();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    copy->setDocumentMargin(0);
+    RtfKeptParts::showKeepers(copy.get());
+    copy->setPageSize(QSizeF(area.width() * dpi, area.height() * dpi));
     const QTextCursor selection = textCursor();
     if (selection.hasSelection()) {
         QTextCursor cut(copy.get());
@@ -393,6 +445,7 @@ void RichTextBox::replaceContent(const QByteArray &data)
         RtfReader::insert(data, cursor);
     } else {
         setPlainText(m_plainTextFile.decode(data));
+        attachDefaultPage();
     }
     document()->setUndoRedoEnabled(true);
     setTextCursor(QTextCursor(document()));

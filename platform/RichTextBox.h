@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PlainTextFile.h"
+#include "rtf/PageSetup.h"
 
 #include <QColor>
 #include <QTextEdit>
@@ -72,7 +73,13 @@ public:
     // The 0-based number of the displayed line holding the character at
     // position, counting the lines that wrapping makes.
     int getLineFromChar(int position) const;
-    // Prints the selection, or the whole text when nothing is selected.
+    // The page a document gets when nothing else gives it one: new, plain
+    // text, or text set by code. A document read from RTF brings its own.
+    void setDefaultPageSetup(const PageSetup &page);
+    // The page the document is written for: its own, else the default.
+    PageSetup pageSetup() const;
+    // Prints the selection, or the whole text when nothing is selected, on
+    // the printer's paper inside the printer's margins.
     bool selPrint(QPrinter *printer) const;
     // Embeds the image file at the cursor as a picture of the document.
     bool insertPicture(const QString &path);
@@ -126,9 +133,11 @@ protected:
 private:
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
     void replaceContent(const QByteArray &data);
+    void attachDefaultPage();
     bool writeFile(const QString &path, const QByteArray &data);
 
     int m_rightMarginTwips = 0;
+    std::optional<PageSetup> m_defaultPage;
     FileFormat m_fileFormat = RtfFormat;
     PlainTextFile m_plainTextFile;
     QString m_fileError;

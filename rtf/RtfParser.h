@@ -6,6 +6,7 @@
 // RtfReaderLists.cpp, RtfReaderPictures.cpp and RtfReaderFields.cpp read
 // what their names say.
 
+#include "rtf/PageSetup.h"
 #include "rtf/RtfCodePage.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QImage;
@@ -82,13 +84,15 @@ struct CharState
     bool strike = false;
     qint8 capitals = 0; // 1 all capitals, 2 small capitals
     bool hidden = false;
-    int link = 0; // 1-based index of the link address, 0 for none
+    int link = 0;  // 1-based index of the link address, 0 for none
+    int field = 0; // 1-based index of the kept field the text is the result of, 0 for none
 
     bool operator==(const CharState &o) const
     {
         return font == o.font && halfPoints == o.halfPoints && foreground == o.foreground && background == o.background
                && vertical == o.vertical && bold == o.bold && italic == o.italic && underline == o.underline
-               && strike == o.strike && capitals == o.capitals && hidden == o.hidden && link == o.link;
+               && strike == o.strike && capitals == o.capitals && hidden == o.hidden && link == o.link
+               && field == o.field;
     }
     bool operator!=(const CharState &o) const { return !(*this == o); }
 };
@@ -115,11 +119,14 @@ struct ParaState
 
 struct Group
 {
+    const char *start = nullptr; // where its "{" stands in the input
     Dest dest = Dest::Text;
     Dest uprOuter = Dest::Text;
     int uc = 1;
     bool listLabel = false;
     bool nestedRowDefinition = false; // inside {\*\nesttableprops}
+    bool field = false;               // a {\field} group
+    int fieldResult = 0;              // of a field group: its kept field, once the result opened
     CharState chr;
     ParaState para;
 };
@@ -337,6 +344,8 @@ private:
     void openTable(int level);
     void startRow(OpenTable &table);
     std::vector<int> cellEdges(const RowDefinition &definition) const;
+    std::vector<int> columnEdges(const RowDefinition &definition) const;
+    static bool zeroWidth(const RowDefinition &definition, int cell);
     void splitColumns(OpenTable &open, int edge);
     void planRow(OpenTable &open);
     int columnOf(const OpenTable &open, int cell) const;
@@ -367,11 +376,27 @@ private:
     void insertMetafile(const Picture &picture);
     void insertImage(const QImage &image, QSizeF size, const RtfMetafile *metafile = nullptr);
 
+    // The page: paper, margins and orientation, from the document's
+    // settings or its first section's.
+    void setPage(int PageSetup::*field, Parameter parameter);
+    void setLandscape();
+    void endSection();
+
     // Fields and footnote marks: RtfReaderFields.cpp
     void openFieldInstruction();
     void openFieldResult();
     void endFieldInstruction();
     void addFootnoteMark();
+    void openField();
+    void endField(const char *start, int field);
+
+    // What is kept without being shown: RtfReaderKept.cpp
+    void keepForDocument(bool information);
+    void keepInline();
+    void keepDocumentWord(const char *word, Parameter parameter);
+    void addKeeper(const QByteArray &rtf, const CharState &chr, const QString &label);
+    void finishKept();
+    void addSourceTables(QTextFormat &format) const;
 
     const char *m_pos;
     const char *const m_end;
@@ -385,6 +410,11 @@ private:
     int m_unicodeSkip = 0;
     bool m_done = false;
     int m_footnotes = 0;
+    // Only a document read into an empty one brings its page and what
+    // belongs to the whole document; a piece pasted into another does not.
+    bool m_wholeDocument = false;
+    bool m_firstSection = true;
+    std::optional<PageSetup> m_page;
 
     int m_ansiCodePage = RtfCodePage::Ansi;
     int m_defaultFont = -1;
@@ -398,6 +428,22 @@ private:
     int m_blue = -1;
     Picture m_picture;
     QByteArray m_fieldInstruction;
+    QByteArray m_fieldInstructionGroup; // the last {\*\fldinst} as it came
+    struct KeptField
+    {
+        int id;
+        QByteArray instruction;
+        bool shown;
+    };
+    std::vector<KeptField> m_fields;
+    QByteArray m_documentRtf;
+    mutable QStringList m_sourceFonts; // the file's tables for kept RTF, made when first needed
+    mutable QStringList m_sourceColors;
+    mutable bool m_sourceTablesMade = false;
+    QByteArray m_informationRtf;
+    int m_lastKeeper = -1; // position of the last keeper, which groups right after it join
+    QTextCharFormat m_lastKeeperFormat;
+    int m_keeperJoins = 0;
     QString m_fieldLink;
     QStringList m_links;
     QByteArray m_shapeName;

@@ -1,6 +1,7 @@
 #include "rtf/RtfReader.h"
 
 #include "rtf/FontSubstitute.h"
+#include "rtf/RtfKeptParts.h"
 #include "rtf/RtfParser.h"
 
 #include <QTextBlock>
@@ -33,6 +34,7 @@ Parser::Parser(const QByteArray &rtf, QTextCursor &cursor)
     m_groups.reserve(64);
     m_groups.push_back(Group());
     m_cursor.removeSelectedText();
+    m_wholeDocument = m_document->characterCount() <= 1;
     m_ownsLastBlock = m_cursor.block().length() <= 1;
     QTextCursor end(m_cursor);
     end.movePosition(QTextCursor::End);
@@ -85,6 +87,9 @@ void Parser::openGroup()
         return;
     }
     Group child = state();
+    child.start = m_pos - 1;
+    child.field = false;
+    child.fieldResult = 0;
     if (child.dest == Dest::Upr)
         child.dest = Dest::UprChild;
     m_groups.push_back(child);
@@ -100,6 +105,8 @@ void Parser::closeGroup()
         return;
     }
     const Dest closing = state().dest;
+    const char *closingStart = state().start;
+    const int closingField = state().field ? state().fieldResult : -1;
     if (closing == Dest::FontTable)
         commitFont();
     if (closing == Dest::ShapeName)
@@ -122,8 +129,12 @@ void Parser::closeGroup()
             m_numberings.push_back(m_numbering);
         state().para.numbering = int(m_numberings.size()) - 1;
     }
-    if (instructionEnds && state().dest != Dest::FieldInst)
+    if (instructionEnds && state().dest != Dest::FieldInst) {
+        m_fieldInstructionGroup = QByteArray(closingStart, m_pos - closingStart);
         endFieldInstruction();
+    }
+    if (closingField >= 0)
+        endField(closingStart, closingField);
     if (m_groups.size() == 1)
         m_done = true;
 }
@@ -502,6 +513,8 @@ void Parser::flushText()
     beginContent();
     m_cursor.insertText(m_text, charFormat(m_textState));
     m_text.resize(0);
+    if (m_textState.field > 0)
+        m_fields[size_t(m_textState.field - 1)].shown = true;
 }
 
 // Paragraph breaks wait until something follows them, so that the final
@@ -540,9 +553,37 @@ void Parser::softBreak()
         paragraphBreak();
 }
 
+void Parser::setPage(int PageSetup::*field, Parameter parameter)
+{
+    if (!m_firstSection || !parameter.given)
+        return;
+    if (!m_page)
+        m_page = PageSetup();
+    // Paper of at most a few metres, margins inside it.
+    const bool paper = field == &PageSetup::paperWidth || field == &PageSetup::paperHeight;
+    (*m_page).*field = paper ? qBound(144, parameter.value, 31680 * 4) : qBound(0, parameter.value, 31680);
+}
+
+void Parser::setLandscape()
+{
+    if (!m_firstSection)
+        return;
+    if (!m_page)
+        m_page = PageSetup();
+    m_page->landscape = true;
+}
+
+void Parser::endSection()
+{
+    if (state().dest == Dest::Text)
+        m_firstSection = false;
+}
+
 void Parser::finish()
 {
     flushText();
+    if (m_wholeDocument)
+        finishKept();
     if (!m_paragraphEnded && !m_cursor.block().text().isEmpty())
         labelParagraph(m_lastPara);
     m_finishing = true;
@@ -694,6 +735,12 @@ QTextCharFormat Parser::charFormat(const CharState &chr) const
     if (chr.link > 0 && chr.link <= m_links.size()) {
         format.setAnchor(true);
         format.setAnchorHref(m_links.at(chr.link - 1));
+    }
+    if (chr.field > 0) {
+        const KeptField &field = m_fields[size_t(chr.field - 1)];
+        format.setProperty(RtfKeptParts::FieldId, field.id);
+        format.setProperty(RtfKeptParts::FieldInstruction, field.instruction);
+        addSourceTables(format);
     }
     if (chr.vertical)
         format.setVerticalAlignment(chr.vertical > 0 ? QTextCharFormat::AlignSuperScript

@@ -7,8 +7,10 @@ class QTextCursor;
 // Reads Rich Text Format into a QTextDocument: text with its fonts, sizes,
 // colours, character styles, paragraph alignment and indents, and pictures
 // (PNG, JPEG, device-independent bitmaps, and WMF and EMF metafiles, which
-// keep their bytes for the writer). What it does not show
-// (headers, footnotes, hidden text, unknown destinations) is skipped whole.
+// keep their bytes for the writer). The page setup, headers, footers,
+// footnotes, annotations, bookmarks, fields and document information are
+// kept as they came, for the writer (see PageSetup and RtfKeptParts);
+// hidden text and unknown destinations are skipped whole.
 // Any input is safe: nesting is capped and every length is checked.
 class RtfReader
 {

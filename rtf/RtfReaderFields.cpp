@@ -1,3 +1,4 @@
+#include "rtf/RtfKeptParts.h"
 #include "rtf/RtfParser.h"
 
 namespace RtfParsing {
@@ -53,14 +54,44 @@ void Parser::openFieldInstruction()
     }
 }
 
-// The field's result is a link when its instruction named an address.
+void Parser::openField()
+{
+    state().field = true;
+    m_fieldLink.clear();
+    m_fieldInstructionGroup.clear();
+}
+
+// The field's result is a link when its instruction named an address;
+// any other field's result carries the instruction, so that the field is
+// written again as a field.
 void Parser::openFieldResult()
 {
+    Group *field = m_groups.size() > 2 && m_groups[m_groups.size() - 2].field ? &m_groups[m_groups.size() - 2] : nullptr;
     if (!m_fieldLink.isEmpty() && m_links.size() < 100000) {
         m_links.append(m_fieldLink);
         chr().link = int(m_links.size());
         m_fieldLink.clear();
+        if (field)
+            field->fieldResult = -1;
+        return;
     }
+    if (!field || m_fieldInstructionGroup.isEmpty() || state().dest != Dest::Text || m_fields.size() >= 100000)
+        return;
+    m_fields.push_back(KeptField{RtfKeptParts::newFieldId(), m_fieldInstructionGroup, false});
+    m_fieldInstructionGroup.clear();
+    chr().field = int(m_fields.size());
+    field->fieldResult = chr().field;
+}
+
+// A field whose result showed nothing is kept whole, in its place.
+void Parser::endField(const char *start, int field)
+{
+    flushText();
+    if (field < 0 || (field > 0 && m_fields[size_t(field - 1)].shown) || state().dest != Dest::Text)
+        return;
+    if (field == 0 && m_fieldInstructionGroup.isEmpty())
+        return;
+    addKeeper(QByteArray(start, m_pos - start), state().chr, {});
 }
 
 void Parser::endFieldInstruction()
@@ -68,12 +99,12 @@ void Parser::endFieldInstruction()
     m_fieldLink = linkAddress(m_decoder.decode(m_fieldInstruction, m_ansiCodePage));
 }
 
+// The mark shows the footnote's number; the footnote that follows it joins
+// its keeper.
 void Parser::addFootnoteMark()
 {
-    if (state().dest == Dest::Text && !chr().hidden) {
-        const QByteArray mark = QByteArray::number(++m_footnotes);
-        addText(mark.constBegin(), mark.constEnd());
-    }
+    if (state().dest == Dest::Text && !chr().hidden)
+        addKeeper("\\chftn ", chr(), QString::number(++m_footnotes));
 }
 
 } // namespace RtfParsing

@@ -122,7 +122,7 @@ void Parser::enterTables(int level)
 void Parser::openTable(int level)
 {
     settlePendingParagraph();
-    const std::vector<int> edges = cellEdges(m_rowDefinitions[size_t(level)]);
+    const std::vector<int> edges = columnEdges(m_rowDefinitions[size_t(level)]);
     QTextTableFormat format;
     format.setBorder(0);
     format.setBorderCollapse(true);
@@ -138,16 +138,33 @@ void Parser::openTable(int level)
 }
 
 // The right edges of a row's cells, rising even where a broken file's
-// \cellx values do not.
+// \cellx values do not. A cell that ends where the one before it ends has
+// no width: some writers mark a merge that way. It keeps that edge.
 std::vector<int> Parser::cellEdges(const RowDefinition &definition) const
 {
     std::vector<int> edges;
     int previous = definition.left;
     for (const CellDefinition &cell : definition.cells) {
-        previous = cell.right > previous ? cell.right : previous + 720;
-        edges.push_back(previous);
+        if (!edges.empty() && cell.right == previous)
+            edges.push_back(previous);
+        else
+            edges.push_back(previous = cell.right > previous ? cell.right : previous + 720);
     }
     return edges;
+}
+
+// The row's column edges: its cells' edges, each once.
+std::vector<int> Parser::columnEdges(const RowDefinition &definition) const
+{
+    std::vector<int> edges = cellEdges(definition);
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    return edges;
+}
+
+bool Parser::zeroWidth(const RowDefinition &definition, int cell)
+{
+    return cell > 0 && cell < int(definition.cells.size())
+           && definition.cells[size_t(cell)].right == definition.cells[size_t(cell - 1)].right;
 }
 
 void Parser::splitColumns(OpenTable &open, int edge)
@@ -184,8 +201,9 @@ void Parser::planRow(OpenTable &open)
     const std::vector<int> edges = cellEdges(m_rowDefinitions[size_t(open.level)]);
     if (edges.empty())
         return;
-    if (open.edges.empty() && open.usedRows == 0 && int(edges.size()) == open.table->columns())
-        open.edges = edges;
+    if (open.edges.empty() && open.usedRows == 0
+        && int(columnEdges(m_rowDefinitions[size_t(open.level)]).size()) == open.table->columns())
+        open.edges = columnEdges(m_rowDefinitions[size_t(open.level)]);
     if (int(open.edges.size()) != open.table->columns())
         return; // rows came without definitions: cells follow one another
     for (int edge : edges)
@@ -193,7 +211,8 @@ void Parser::planRow(OpenTable &open)
     open.cellStarts.push_back(0);
     for (int edge : edges) {
         const int end = int(std::lower_bound(open.edges.begin(), open.edges.end(), edge) - open.edges.begin()) + 1;
-        if (end <= open.cellStarts.back() || end > open.table->columns())
+        // A cell without width starts and ends where the next one starts.
+        if (end < open.cellStarts.back() || end > open.table->columns())
             break;
         open.cellStarts.push_back(end);
     }
@@ -295,7 +314,7 @@ void Parser::endRow(int level)
     OpenTable &open = m_tables.back();
     const RowDefinition &definition = m_rowDefinitions[size_t(level)];
     if (open.cellStarts.empty() && open.edges.empty() && open.usedRows == 1)
-        open.edges = cellEdges(definition); // a row defined after its cells
+        open.edges = columnEdges(definition); // a row defined after its cells
     const int cells = qMax(open.cell + (open.inCell ? 1 : 0), int(definition.cells.size()));
     while (open.table->columns() < qMin(MaxTableColumns, columnOf(open, cells - 1) + 1)) {
         open.table->appendColumns(1);
@@ -338,8 +357,10 @@ void Parser::formatRow(OpenTable &open, const RowDefinition &definition, int cel
     const int columns = table->columns();
     const auto span = [&](int cell) { return qMax(1, qMin(columnOf(open, cell + 1), columns) - columnOf(open, cell)); };
     const int defined = int(definition.cells.size());
-    for (int i = 0; i < defined && columnOf(open, i) < columns; ++i)
-        table->cellAt(row, columnOf(open, i)).setFormat(cellFormat(definition.cells[size_t(i)], definition));
+    for (int i = 0; i < defined && columnOf(open, i) < columns; ++i) {
+        if (!zeroWidth(definition, i))
+            table->cellAt(row, columnOf(open, i)).setFormat(cellFormat(definition.cells[size_t(i)], definition));
+    }
     // A row read without its definition and with fewer cells than the
     // table: its last cell takes the rest.
     if (open.cellStarts.empty() && cells > 0 && cells < columns && defined < columns)

@@ -1,5 +1,7 @@
 #include "rtf/RtfWriter.h"
 
+#include "rtf/PageSetup.h"
+#include "rtf/RtfKeptParts.h"
 #include "rtf/RtfMetafile.h"
 #include "rtf/TextEncoding.h"
 
@@ -78,6 +80,7 @@ private:
     void listLabel(const QTextBlock &block);
     void fragment(const QTextFragment &fragment, int from, int to);
     void characterFormat(const QTextCharFormat &format);
+    void keeper(const QTextCharFormat &format);
     void text(QStringView text);
     void picture(const QTextImageFormat &format);
     void metafilePicture(const RtfMetafile &metafile);
@@ -85,7 +88,12 @@ private:
     QImage image(const QString &name) const;
     int fontIndex(const QTextCharFormat &format);
     int colorIndex(const QColor &color);
-    QByteArray header() const;
+    QByteArray header(const QByteArray &settings) const;
+    bool wholeDocument() const { return m_start == 0 && m_end == m_last; }
+    QByteArray documentSettings();
+    QByteArray kept(const QByteArray &rtf, const QTextFormat &source);
+    int familyIndex(const QString &family, QFont::StyleHint hint);
+    void fieldBoundary(const QTextCharFormat &format);
 
     void number(const char *word, int value)
     {
@@ -106,6 +114,7 @@ private:
     int m_end = 0;
     int m_last = 0;
     int m_tableLevel = 0;
+    int m_openField = 0;
 };
 
 Writer::Writer(const QTextDocument *document)
@@ -127,10 +136,89 @@ QByteArray Writer::write(int start, int end)
         flow(m_document->rootFrame()->begin());
     else if (m_start < m_end)
         paragraphs();
-    QByteArray rtf = header();
+    // Kept RTF may add fonts and colours: the tables come after it is written.
+    const QByteArray settings = wholeDocument() ? documentSettings() : QByteArray();
+    QByteArray rtf = header(settings);
     rtf.append(m_body);
     rtf.append("}\n");
     return rtf;
+}
+
+// A field's result goes inside the field it came from; the fragments of
+// one result share its number.
+void Writer::fieldBoundary(const QTextCharFormat &format)
+{
+    const int field = RtfKeptParts::isKeeper(format) ? 0 : format.intProperty(RtfKeptParts::FieldId);
+    if (field == m_openField)
+        return;
+    if (m_openField)
+        m_body.append("}}");
+    m_openField = field;
+    if (field) {
+        m_body.append("{\\field");
+        m_body.append(kept(format.property(RtfKeptParts::FieldInstruction).toByteArray(), format));
+        m_body.append("{\\fldrslt ");
+    }
+}
+
+// What belongs to the whole document, not to a piece of it: its
+// information, its page, and its headers and footers.
+QByteArray Writer::documentSettings()
+{
+    const QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    QByteArray rtf = kept(RtfKeptParts::documentRtf(m_document, RtfKeptParts::InformationRtf), root);
+    if (const std::optional<PageSetup> page = PageSetup::of(m_document)) {
+        const auto word = [&rtf](const char *name, int value) { rtf.append(name + QByteArray::number(value)); };
+        word("\\paperw", page->paperWidth);
+        word("\\paperh", page->paperHeight);
+        word("\\margl", page->leftMargin);
+        word("\\margr", page->rightMargin);
+        word("\\margt", page->topMargin);
+        word("\\margb", page->bottomMargin);
+        if (page->gutter)
+            word("\\gutter", page->gutter);
+        if (page->landscape)
+            rtf.append("\\landscape");
+        // The first section says the same, for readers that take the page
+        // from the section only.
+        rtf.append("\\sectd");
+        word("\\pgwsxn", page->paperWidth);
+        word("\\pghsxn", page->paperHeight);
+        word("\\marglsxn", page->leftMargin);
+        word("\\margrsxn", page->rightMargin);
+        word("\\margtsxn", page->topMargin);
+        word("\\margbsxn", page->bottomMargin);
+        if (page->gutter)
+            word("\\guttersxn", page->gutter);
+        if (page->landscape)
+            rtf.append("\\lndscpsxn");
+        rtf.append('\n');
+    }
+    rtf.append(kept(RtfKeptParts::documentRtf(m_document, RtfKeptParts::DocumentRtf), root));
+    return rtf;
+}
+
+// Kept RTF with the fonts and colours of the file it came from numbered as
+// this file numbers them.
+QByteArray Writer::kept(const QByteArray &rtf, const QTextFormat &source)
+{
+    if (rtf.isEmpty())
+        return rtf;
+    QHash<int, QString> families;
+    for (const QString &entry : source.property(RtfKeptParts::SourceFonts).toStringList()) {
+        const qsizetype equals = entry.indexOf(u'=');
+        families.insert(entry.left(equals).toInt(), entry.mid(equals + 1));
+    }
+    const QStringList colors = source.property(RtfKeptParts::SourceColors).toStringList();
+    const auto font = [&](int number) {
+        const QString family = families.value(number);
+        return family.isEmpty() ? 0 : familyIndex(family, QFont::AnyStyle);
+    };
+    const auto color = [&](int number) {
+        const QColor value(colors.value(number));
+        return value.isValid() ? colorIndex(value) : 0;
+    };
+    return RtfKeptParts::renumbered(rtf, font, color);
 }
 
 bool Writer::inRange(const QTextBlock &block) const
@@ -184,9 +272,12 @@ void Writer::block(const QTextBlock &block, const char *ending)
         const QTextFragment piece = it.fragment();
         const int from = qMax(m_start, piece.position());
         const int to = qMin(m_end, piece.position() + piece.length());
-        if (from < to)
+        if (from < to) {
+            fieldBoundary(piece.charFormat());
             fragment(piece, from, to);
+        }
     }
+    fieldBoundary(QTextCharFormat());
     if (ending) {
         m_body.append(ending);
         return;
@@ -360,7 +451,7 @@ std::vector<int> Writer::columnEdges(const QTextTable *table) const
     return edges;
 }
 
-QByteArray Writer::header() const
+QByteArray Writer::header(const QByteArray &settings) const
 {
     QByteArray rtf("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
     for (int i = 0; i < m_fonts.size(); ++i) {
@@ -378,6 +469,7 @@ QByteArray Writer::header() const
                    + QByteArray::number(color.blue()) + ";");
     }
     rtf.append("}\n");
+    rtf.append(settings);
     return rtf;
 }
 
@@ -490,6 +582,11 @@ void Writer::listLabel(const QTextBlock &block)
 void Writer::fragment(const QTextFragment &piece, int from, int to)
 {
     const QTextCharFormat format = piece.charFormat();
+    if (RtfKeptParts::isKeeper(format)) {
+        for (int i = from; i < to; ++i)
+            keeper(format);
+        return;
+    }
     if (format.isImageFormat()) {
         for (int i = from; i < to; ++i)
             picture(format.toImageFormat());
@@ -516,6 +613,16 @@ void Writer::fragment(const QTextFragment &piece, int from, int to)
     m_body.append('}');
     if (link)
         m_body.append("}}");
+}
+
+// What a keeper holds goes back as it came, in the keeper's own format.
+void Writer::keeper(const QTextCharFormat &format)
+{
+    m_body.append('{');
+    characterFormat(format);
+    m_body.append(' ');
+    m_body.append(kept(format.property(RtfKeptParts::KeeperRtf).toByteArray(), format));
+    m_body.append('}');
 }
 
 void Writer::characterFormat(const QTextCharFormat &format)
@@ -716,11 +823,17 @@ int Writer::fontIndex(const QTextCharFormat &format)
         family = format.stringProperty(QTextFormat::FontFamily);
     if (family.isEmpty())
         return 0;
+    return familyIndex(family,
+                       format.hasProperty(QTextFormat::FontStyleHint) ? format.fontStyleHint() : QFont::AnyStyle);
+}
+
+int Writer::familyIndex(const QString &family, QFont::StyleHint hint)
+{
     const auto found = m_fontIndex.constFind(family);
     if (found != m_fontIndex.constEnd())
         return *found;
     m_fonts.append(family);
-    m_fontHints.append(format.hasProperty(QTextFormat::FontStyleHint) ? format.fontStyleHint() : QFont::AnyStyle);
+    m_fontHints.append(hint);
     m_fontIndex.insert(family, int(m_fonts.size() - 1));
     return int(m_fonts.size() - 1);
 }

@@ -8,6 +8,7 @@
 #include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
 #include "platform/CommonDialog.h"
+#include "platform/DefaultPrinter.h"
 #include "platform/RichTextBox.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +96,8 @@ private slots:
     void failedSaveShowsMessageAndKeepsFile();
     void printSelectionOrWholeDocument_data();
     void printSelectionOrWholeDocument();
+    void printStartsFromDocumentPage();
+    void newDocumentTakesPrinterPaper();
     void pageSetupNeverPrints_data();
     void pageSetupNeverPrints();
     void commandsWithoutDocument_data();
@@ -488,6 +493,55 @@ void tst_DocumentFiles::printSelectionOrWholeDocument()
     for (const QString &word : notPrinted)
         QVERIFY2(!output.contains(word), qPrintable(word + QStringLiteral(" printed in: ") + output));
     QCOMPARE(text()->text(), QStringLiteral("Primera línea\r\nSegunda línea"));
+}
+
+// An A4 document with 2 cm margins opens the print dialog on A4 with those
+// margins, and prints on A4 inside them.
+void tst_DocumentFiles::printStartsFromDocumentPage()
+{
+    const QString a4 = path(QStringLiteral("a4.rtf"));
+    QVERIFY(writeFile(a4, "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"
+                          "{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24 Hola\\par}"));
+    ModalScript open({chooseFile(a4)});
+    trigger("mnuFileOpen");
+    QCOMPARE(document()->windowTitle(), a4);
+
+    const QString pdf = path(QStringLiteral("a4.pdf"));
+    QPageLayout offered;
+    ModalScript print({printToFile(pdf, [&](QPrintDialog *dialog) { offered = dialog->printer()->pageLayout(); })});
+    trigger("mnuFilePrint");
+    QCOMPARE(offered.pageSize().id(), QPageSize::A4);
+    QCOMPARE(offered.orientation(), QPageLayout::Portrait);
+    const QMarginsF margins = offered.margins(QPageLayout::Millimeter);
+    QCOMPARE(qRound(margins.left()), 20);
+    QCOMPARE(qRound(margins.top()), 20);
+    QCOMPARE(qRound(margins.right()), 20);
+    QCOMPARE(qRound(margins.bottom()), 20);
+    QVERIFY2(fileContent(pdf).contains("/MediaBox [0 0 595.000000 842.000000]"), fileContent(pdf).mid(fileContent(pdf).indexOf("MediaBox"), 60).constData());
+    // 2 cm are 56.7 points: the text starts there, not at the printer's own margins.
+    const QPointF word = pdfWordPlace(pdf, QStringLiteral("Hola"));
+    QVERIFY2(qAbs(word.x() - 56.7) < 2 && word.y() > 56 && word.y() < 62,
+             qPrintable(QStringLiteral("%1, %2").arg(word.x()).arg(word.y())));
+}
+
+// Without a page of its own, a new document is written for the default
+// printer's paper.
+void tst_DocumentFiles::newDocumentTakesPrinterPaper()
+{
+    DefaultPrinter::setFactory([] {
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageSize(QPageSize(QPageSize::Legal));
+        return printer;
+    });
+    m_main->openNewDocument();
+    DefaultPrinter::setFactory({});
+    text()->setText(QStringLiteral("Carta"));
+    const QString saved = path(QStringLiteral("legal.rtf"));
+    ModalScript save({chooseFile(saved)});
+    trigger("mnuFileSave");
+    QVERIFY2(fileContent(saved).contains("\\paperw12240\\paperh20160\\margl1800\\margr1800"),
+             fileContent(saved).constData());
 }
 
 void tst_DocumentFiles::pageSetupNeverPrints_data()

@@ -135,6 +135,14 @@ void tst_RtfTables::structure_data()
         "{\\rtf1 \\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\pard\\intbl AB\\cell\\cell C\\cell"
         "\\row\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl D\\cell E\\cell F\\cell\\row}")
                                       << "{2x3 AB<1x2>|C ; D|E|F}";
+    QTest::newRow("zero-width cell merges, no column of its own")
+        << QByteArray("{\\rtf1 \\trowd\\cellx2000\\cellx2000\\cellx4000\\pard\\intbl A\\cell\\cell B\\cell\\row"
+                      "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\cell D\\cell\\row}")
+        << "{2x2 A|B ; C|D}";
+    QTest::newRow("zero-width cell after a wide one")
+        << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl A\\cell B\\cell C\\cell\\row"
+                      "\\trowd\\cellx2000\\cellx2000\\cellx3000\\pard\\intbl Wide\\cell\\cell D\\cell\\row}")
+        << "{2x3 A|B|C ; Wide<1x2>|D}";
     QTest::newRow("vertical merge") << QByteArray(
         "{\\rtf1 \\trowd\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl Tall\\cell B\\cell\\row"
         "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl\\cell D\\cell\\row"
