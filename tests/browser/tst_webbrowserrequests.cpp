@@ -6,7 +6,6 @@
 #include "support/ModalScript.h"
 #include "support/NewWindowPages.h"
 #include "support/TestSupport.h"
-#include "webengine/WebDownload.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -161,7 +160,7 @@ void tst_WebBrowserRequests::downloadShowsInCaptionAndStopCancelsIt()
     }));
     QCOMPARE(progress->value(), 0);
     QVERIFY(!QFile::exists(target));
-    QCOMPARE(script.titles, QStringList{QLatin1String(WebDownload::SaveTitle)});
+    QCOMPARE(script.titles, QStringList{"Guardar como..."});
 }
 
 QTEST_MAIN(tst_WebBrowserRequests)
