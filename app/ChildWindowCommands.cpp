@@ -5,10 +5,12 @@
 #include "htmledit/frmEditor.h"
 #include "photos/frmThumbs.h"
 #include "platform/CommandActions.h"
+#include "platform/PlacementBounds.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
@@ -24,6 +26,18 @@ void placeUnlessMaximized(QMdiSubWindow *sub, const QRect &twips)
 {
     if (!sub->isMaximized())
         sub->setGeometry(Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height()));
+}
+
+// Where a child opened maximized returns to when the user restores it: its
+// design place, moved into the client area where it would reach outside.
+// A maximized child keeps that place to itself, so it is restored for the
+// moment it takes, before anything is drawn.
+void placeForRestoring(QMdiSubWindow *sub, const QRect &twips)
+{
+    const QRect design = Units::rectToPixels(twips.x(), twips.y(), twips.width(), twips.height());
+    sub->showNormal();
+    sub->setGeometry(PlacementBounds::inside(design, sub->mdiArea()->viewport()->rect()));
+    sub->showMaximized();
 }
 
 } // namespace
@@ -47,8 +61,7 @@ frmWebBrowser *ChildWindowCommands::openWebBrowser(frmWebBrowser::Start start)
     openNewWindowsAsBrowsers(browser->ctlWebBrowser());
     QMdiSubWindow *sub = m_main->addChild(browser);
     sub->setWindowIcon(browser->windowIcon());
-    placeUnlessMaximized(sub, BrowserPlace);
-    sub->showMaximized();
+    placeForRestoring(sub, BrowserPlace);
     browser->load(start);
     return browser;
 }

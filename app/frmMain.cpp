@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 namespace {
@@ -279,7 +281,9 @@ void frmMain::createStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("sbStatusBar"));
     bar->setSizeGripEnabled(false);
-    StatusBarPanels::add(bar, StatusBarPanels::Kind::Text, 0, QStringLiteral("Status"), 1);
+    m_statusPanel = StatusBarPanels::add(bar, StatusBarPanels::Kind::Text, 0, QStringLiteral("Status"), 1);
+    // A long status tip is cut to the panel, never widens the window.
+    m_statusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBarPanels::add(bar, StatusBarPanels::Kind::Date, 2540, QString(), 0);
     StatusBarPanels::add(bar, StatusBarPanels::Kind::Time, 2540, QString(), 0);
 }
@@ -400,6 +404,20 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         && (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::StyleChange))
         placeToolbarLists();
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmMain::event(QEvent *event)
+{
+    // The first panel takes the status tips of the children (a link under the
+    // pointer, a page that loads); an empty tip gives it back its own text.
+    if (event->type() == QEvent::StatusTip && m_statusPanel) {
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        const QString shown = tip.isEmpty() ? QStringLiteral("Status") : tip;
+        m_statusPanel->setText(m_statusPanel->fontMetrics().elidedText(shown, Qt::ElideMiddle,
+                                                                       m_statusPanel->contentsRect().width()));
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void frmMain::openNewDocument()

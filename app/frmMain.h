@@ -17,6 +17,7 @@ class DocumentHost;
 class frmDocument;
 class QAction;
 class QComboBox;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -82,6 +83,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -111,6 +113,7 @@ private:
     QToolBar *m_tbToolBar = nullptr;
     QComboBox *m_cboFont = nullptr;
     QComboBox *m_cboSize = nullptr;
+    QLabel *m_statusPanel = nullptr;
     QList<QAction *> m_listSeparators;
     QMenu *m_mnuWindow = nullptr;
     QList<QAction *> m_windowListItems;

@@ -74,6 +74,7 @@ void PageSourceView::showSourceText(const QString &text)
     m_text1->setPlainText(text);
     m_page->hide();
     m_text1->show();
+    m_sourceCommands = true;
     emit sourceShown();
     m_text1->setFocus();
 }
@@ -135,7 +136,9 @@ void PageSourceView::save()
 
 void PageSourceView::showPage()
 {
-    if (!m_page->isHidden()) {
+    // Listing links brings the page back on screen but leaves the source's
+    // commands in place; only a page whose commands are back is restored.
+    if (!m_page->isHidden() && !m_sourceCommands) {
         m_text1->hide();
         return;
     }
@@ -143,5 +146,6 @@ void PageSourceView::showPage()
     m_text1->clear();
     m_text1->hide();
     m_page->show();
+    m_sourceCommands = false;
     emit pageShown();
 }

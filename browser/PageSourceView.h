@@ -39,7 +39,7 @@ public:
     void showLinkHtml();
     void print();
     void save();
-    // The page in view again; the source text is emptied.
+    // The page in view again with its commands; the source text is emptied.
     void showPage();
 
 signals:
@@ -57,4 +57,6 @@ private:
     RichTextBox *m_text1;
     QWidget *m_picLinksListContainer = nullptr;
     QComboBox *m_cboLinksList = nullptr;
+    // The commands are set for the source, whether or not it is on screen.
+    bool m_sourceCommands = false;
 };

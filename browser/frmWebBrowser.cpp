@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -55,6 +56,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
     createMenus();
     connectToolbar();
     connectMenus();
+    addBrowserKeys();
 }
 
 void frmWebBrowser::createControls()
@@ -156,6 +158,25 @@ void frmWebBrowser::connectToolbar()
     connectCommand({bar->printHtmlButton()}, [this] { m_source->print(); });
     connectCommand({bar->saveHtmlButton()}, [this] { m_source->save(); });
     connectCommand({bar->restoreWebBrowserButton()}, [this] { restoreBrowserView(); });
+}
+
+void frmWebBrowser::addBrowserKeys()
+{
+    // The keys of every browser, beside the menus: each does what its button
+    // does, and only while the button can be pressed.
+    const auto addKey = [this](QAction *button, const QKeySequence &key) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->trigger();
+        });
+    };
+    addKey(m_webToolbar->refreshButton(), QKeySequence(Qt::Key_F5));
+    addKey(m_webToolbar->refreshButton(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    addKey(m_webToolbar->backButton(), QKeySequence(Qt::ALT | Qt::Key_Left));
+    addKey(m_webToolbar->forwardButton(), QKeySequence(Qt::ALT | Qt::Key_Right));
+    addKey(m_webToolbar->stopButton(), QKeySequence(Qt::Key_Escape));
 }
 
 void frmWebBrowser::connectMenus()

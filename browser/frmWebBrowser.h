@@ -72,6 +72,7 @@ private:
     void createMenus();
     void connectToolbar();
     void connectMenus();
+    void addBrowserKeys();
     // The button and the menu items run command after the steps every toolbar command takes.
     void connectCommand(std::initializer_list<QAction *> actions, const std::function<void()> &command);
     void startWorking();

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -136,6 +137,7 @@ void frmEditor::openFile()
     m_richTextBox1->setText(result.content->text);
     m_richTextBox1->document()->setModified(false);
     m_lineEnd = result.content->lineEnd;
+    m_filePath = path;
 }
 
 void frmEditor::saveFile()
@@ -149,14 +151,18 @@ bool frmEditor::save()
     m_commonDialog1->setFlags(m_commonDialog1->flags() | CommonDialog::FileOverwritePrompt);
     m_commonDialog1->showSave();
     const QString path = m_commonDialog1->fileName();
-    if (path.isEmpty())
-        return false;
+    return !path.isEmpty() && saveTo(path);
+}
+
+bool frmEditor::saveTo(const QString &path)
+{
     const QString error = HtmlSourceFile::write(path, HtmlSourceFile::format(m_richTextBox1->text(), m_lineEnd));
     if (!error.isEmpty()) {
         showFailure(QStringLiteral("No se pudo guardar el archivo:"), path, error);
         return false;
     }
     m_richTextBox1->document()->setModified(false);
+    m_filePath = path;
     return true;
 }
 
@@ -167,7 +173,11 @@ bool frmEditor::isModified() const
 
 bool frmEditor::maybeSave()
 {
-    return SaveQuestion::allowsClosing(this, windowTitle(), isModified(), [this] { return save(); });
+    // Work that came from a file, or went to one, goes back there; new work asks for a name.
+    if (m_filePath.isEmpty())
+        return SaveQuestion::allowsClosing(this, windowTitle(), isModified(), [this] { return save(); });
+    return SaveQuestion::allowsClosing(this, QFileInfo(m_filePath).fileName(), isModified(),
+                                       [this] { return saveTo(m_filePath); });
 }
 
 void frmEditor::closeEvent(QCloseEvent *event)

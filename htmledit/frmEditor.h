@@ -56,6 +56,7 @@ private:
     void createStatusBar();
     void showFailure(const QString &message, const QString &path, const QString &reason);
     bool save();
+    bool saveTo(const QString &path);
 
     CommonDialog *m_commonDialog1;
     RichTextBox *m_richTextBox1;
@@ -63,4 +64,6 @@ private:
     QList<QMenu *> m_menus;
     // How the lines of the file opened last ended; saving writes them back so.
     QString m_lineEnd;
+    // The file opened or saved last, which the question on closing names.
+    QString m_filePath;
 };

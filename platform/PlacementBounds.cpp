@@ -28,4 +28,12 @@ Verdict judge(const QRect &stored, const QSize &fallbackSize, const QRect &area)
     return {keepWidth, keepHeight, titleBarReachable(used, area)};
 }
 
+QRect inside(const QRect &frame, const QRect &area)
+{
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(QSize(0, 0));
+    const int left = qBound(area.left(), frame.left(), area.left() + area.width() - size.width());
+    const int top = qBound(area.top(), frame.top(), area.top() + area.height() - size.height());
+    return QRect(QPoint(left, top), size);
+}
+
 } // namespace PlacementBounds

@@ -31,4 +31,8 @@ struct Verdict
 // size that will be used, each side the stored one or fallbackSize's.
 Verdict judge(const QRect &stored, const QSize &fallbackSize, const QRect &area);
 
+// frame moved as little as it takes to lie wholly inside area, and made
+// smaller where it is larger than area.
+QRect inside(const QRect &frame, const QRect &area);
+
 } // namespace PlacementBounds

@@ -175,28 +175,50 @@ void RichTextBox::setSelLength(int length)
     setTextCursor(cursor);
 }
 
-RichTextBox::TriState RichTextBox::selectionState(const std::function<bool(const QTextCharFormat &)> &test) const
+QList<QTextCharFormat> RichTextBox::selectedFormats() const
 {
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection())
-        return test(currentCharFormat()) ? TriState::True : TriState::False;
+        return {currentCharFormat()};
 
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    bool seenOn = false;
-    bool seenOff = false;
+    QList<QTextCharFormat> formats;
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.position() + fragment.length() <= start || fragment.position() >= end)
-                continue;
-            (test(fragment.charFormat()) ? seenOn : seenOff) = true;
+            if (fragment.position() + fragment.length() > start && fragment.position() < end)
+                formats.append(fragment.charFormat());
         }
     }
+    // A selection of empty paragraphs holds no fragment; it takes what typing there would.
+    if (formats.isEmpty())
+        formats.append(currentCharFormat());
+    return formats;
+}
+
+RichTextBox::TriState RichTextBox::selectionState(const std::function<bool(const QTextCharFormat &)> &test) const
+{
+    bool seenOn = false;
+    bool seenOff = false;
+    for (const QTextCharFormat &format : selectedFormats())
+        (test(format) ? seenOn : seenOff) = true;
     if (seenOn && seenOff)
         return TriState::Mixed;
     return seenOn ? TriState::True : TriState::False;
+}
+
+QString RichTextBox::familyOf(const QTextCharFormat &format) const
+{
+    const QString family = format.fontFamilies().toStringList().value(0);
+    return family.isEmpty() ? document()->defaultFont().family() : family;
+}
+
+double RichTextBox::pointSizeOf(const QTextCharFormat &format) const
+{
+    const double size = format.fontPointSize();
+    return size > 0 ? size : document()->defaultFont().pointSizeF();
 }
 
 RichTextBox::TriState RichTextBox::selBold() const
@@ -257,10 +279,11 @@ void RichTextBox::setSelAlignment(int alignment)
 
 QString RichTextBox::selFontName() const
 {
-    const QString family = currentCharFormat().fontFamilies().toStringList().value(0);
-    const TriState same =
-        selectionState([&](const QTextCharFormat &f) { return f.fontFamilies().toStringList().value(0) == family; });
-    return same == TriState::True ? family : QString();
+    const QList<QTextCharFormat> formats = selectedFormats();
+    const QString family = familyOf(formats.constFirst());
+    const bool same = std::all_of(formats.begin(), formats.end(),
+                                  [&](const QTextCharFormat &format) { return familyOf(format) == family; });
+    return same ? family : QString();
 }
 
 void RichTextBox::setSelFontName(const QString &family)
@@ -272,9 +295,11 @@ void RichTextBox::setSelFontName(const QString &family)
 
 double RichTextBox::selFontSize() const
 {
-    const double size = currentCharFormat().fontPointSize();
-    const TriState same = selectionState([&](const QTextCharFormat &f) { return f.fontPointSize() == size; });
-    return same == TriState::True ? size : 0.0;
+    const QList<QTextCharFormat> formats = selectedFormats();
+    const double size = pointSizeOf(formats.constFirst());
+    const bool same = std::all_of(formats.begin(), formats.end(),
+                                  [&](const QTextCharFormat &format) { return pointSizeOf(format) == size; });
+    return same ? size : 0.0;
 }
 
 void RichTextBox::setSelFontSize(double points)

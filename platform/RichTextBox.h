@@ -50,7 +50,8 @@ public:
     int selAlignment() const;
     void setSelAlignment(int alignment);
 
-    // Empty / 0 / invalid when the selection mixes several values.
+    // Empty / 0 / invalid when the selection mixes several values. Text
+    // without a font of its own has the document's.
     QString selFontName() const;
     void setSelFontName(const QString &family);
     double selFontSize() const;
@@ -131,7 +132,13 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
+    // The formats of the selected characters, or at a cursor the format that
+    // typed text takes.
+    QList<QTextCharFormat> selectedFormats() const;
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
+    // What a character shows when its format leaves the font to the document.
+    QString familyOf(const QTextCharFormat &format) const;
+    double pointSizeOf(const QTextCharFormat &format) const;
     void replaceContent(const QByteArray &data);
     void attachDefaultPage();
     bool writeFile(const QString &path, const QByteArray &data);

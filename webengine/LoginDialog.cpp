@@ -14,7 +14,7 @@ LoginDialog::LoginDialog(const QString &prompt, QWidget *parent)
     , m_password(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("LoginDialog"));
-    setWindowTitle(QLatin1String(WebPageAnswers::LoginTitle));
+    setWindowTitle(QString::fromUtf8(WebPageAnswers::LoginTitle));
 
     auto *message = new QLabel(prompt, this);
     message->setObjectName(QStringLiteral("lblPrompt"));

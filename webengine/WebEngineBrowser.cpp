@@ -7,9 +7,11 @@
 #include "webengine/WebPageAnswers.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
@@ -74,6 +76,34 @@ WebEngineBrowser::WebEngineBrowser(QWidget *parent)
     });
     connect(m_view, &QWebEngineView::loadFinished, this, &WebEngineBrowser::onLoadFinished);
     configurePage();
+    watchPageStatus();
+}
+
+void WebEngineBrowser::watchPageStatus()
+{
+    connect(m_view, &QWebEngineView::loadStarted, this, [this] {
+        m_status.startLoading();
+        showStatus();
+    });
+    connect(m_view, &QWebEngineView::loadProgress, this, [this](int percent) {
+        m_status.showProgress(percent);
+        showStatus();
+    });
+    connect(m_view, &QWebEngineView::loadFinished, this, [this] {
+        m_status.finishLoading();
+        showStatus();
+    });
+    connect(m_view->page(), &QWebEnginePage::linkHovered, this, [this](const QString &address) {
+        m_status.hoverLink(address);
+        showStatus();
+    });
+}
+
+void WebEngineBrowser::showStatus()
+{
+    // A status tip goes up to the window that has a status bar, as a menu item's does.
+    QStatusTipEvent tip(m_status.text());
+    QCoreApplication::sendEvent(this, &tip);
 }
 
 WebEngineBrowser::~WebEngineBrowser()

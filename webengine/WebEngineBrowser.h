@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WebBrowserControl.h"
+#include "webengine/PageStatus.h"
 
 #include <QList>
 #include <QPointer>
@@ -25,7 +26,8 @@ class WebDownload;
 // What a page asks of its browser is answered here, for every window that
 // holds one: new windows go to the window opener, files to a save dialog,
 // logins and permissions to the user; a site with an untrusted certificate
-// is replaced by a page that says why.
+// is replaced by a page that says why. The link under the pointer and the
+// progress of a load go to the status bar as status tips.
 class WebEngineBrowser : public WebBrowserControl
 {
     Q_OBJECT
@@ -70,6 +72,8 @@ public:
 private:
     void load(const QUrl &url);
     void configurePage();
+    void watchPageStatus();
+    void showStatus();
     void onLoadFinished(bool ok);
     void onNewWindow(QWebEngineNewWindowRequest &request);
     void onAuthentication(const QUrl &url, QAuthenticator *authenticator);
@@ -91,6 +95,7 @@ private:
     // Set when a navigation is asked for: the engine reports its load as
     // started only later, and a caption timer must not see "idle" meanwhile.
     bool m_busy = false;
+    PageStatus m_status;
     QList<QPointer<WebDownload>> m_downloads;
     // The site whose certificate failed during the current load, and why.
     QUrl m_untrustedSite;

@@ -138,6 +138,8 @@ private slots:
     void viewsSwitchCommands();
     void linkCommandsAnswerWithTheirMessages_data();
     void linkCommandsAnswerWithTheirMessages();
+    void everyWayBackRestoresThePageCommands_data();
+    void everyWayBackRestoresThePageCommands();
     void hidingTheToolbarMovesTheBrowser();
     void resizeGivesBrowserInnerHeightLess965();
     void menuBarFollowsActiveChild();
@@ -165,6 +167,11 @@ private:
     void typeAddress(frmWebBrowser *browser, const QString &address);
     QString pageUrl(const QString &name) const;
     QStringList addressList(frmWebBrowser *browser) const;
+    // Clicks the browser's toolbar button with this key as a person does.
+    bool clickButton(frmWebBrowser *browser, const char *key) const;
+    // Opens the menu of the menu bar and clicks its item, as a person does;
+    // false when either is not there or cannot be chosen.
+    bool chooseMenuItem(const char *menuName, const char *itemName) const;
     template<typename T>
     T *child(frmWebBrowser *browser, const QString &name) const
     {
@@ -302,6 +309,40 @@ QStringList tst_frmWebBrowser::addressList(frmWebBrowser *browser) const
     for (int i = 0; i < list->count(); ++i)
         items.append(list->itemText(i));
     return items;
+}
+
+bool tst_frmWebBrowser::clickButton(frmWebBrowser *browser, const char *key) const
+{
+    auto *bar = child<QToolBar>(browser, QStringLiteral("WebToolbar"));
+    QWidget *button = bar->widgetForAction(child<QAction>(browser, QLatin1String(key)));
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+bool tst_frmWebBrowser::chooseMenuItem(const char *menuName, const char *itemName) const
+{
+    QMenuBar *bar = m_main->menuBar();
+    const QList<QAction *> entries = bar->actions();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](QAction *action) {
+        return action->menu() && action->menu()->objectName() == QLatin1String(menuName);
+    });
+    if (entry == entries.end() || !(*entry)->isEnabled())
+        return false;
+    QMenu *menu = (*entry)->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(*entry).center());
+    if (!waitUntil([&] { return menu->isVisible(); }, 5000))
+        return false;
+    const QList<QAction *> items = menu->actions();
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](QAction *action) { return action->objectName() == QLatin1String(itemName); });
+    if (item == items.end() || !(*item)->isEnabled()) {
+        menu->close();
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*item).center());
+    return true;
 }
 
 void tst_frmWebBrowser::loadsInBrowserViewAndGoesHome()
@@ -574,6 +615,62 @@ void tst_frmWebBrowser::linkCommandsAnswerWithTheirMessages()
     for (const QString &key : keys)
         QVERIFY(press(browser, key));
     QCOMPARE(recorder.seen, messages);
+}
+
+void tst_frmWebBrowser::everyWayBackRestoresThePageCommands_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("restore button") << "tbrRestoreWebBrowser";
+    QTest::newRow("animation picture") << "picAnimation";
+    QTest::newRow("restore item of the links menu") << "mnuLinksRestoreWebBrowser";
+    QTest::newRow("address typed") << "cboAddress";
+}
+
+void tst_frmWebBrowser::everyWayBackRestoresThePageCommands()
+{
+    QFETCH(QString, way);
+
+    frmWebBrowser *browser = openBrowser();
+    QVERIFY(browser);
+    QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
+    const auto pageCommandsEnabled = [&] {
+        QStringList off;
+        for (const char *key : {"tbrBack", "tbrForward", "tbrStop", "tbrRefresh", "tbrHome", "tbrSearch",
+                                "tbrFavoritesList"}) {
+            auto *bar = child<QToolBar>(browser, QStringLiteral("WebToolbar"));
+            if (!bar->widgetForAction(child<QAction>(browser, QLatin1String(key)))->isEnabled())
+                off.append(QLatin1String(key));
+        }
+        for (QAction *menu : m_main->menuBar()->actions()) {
+            if (!menu->isEnabled())
+                off.append(menu->text());
+        }
+        return off;
+    };
+
+    QVERIFY(clickButton(browser, "tbrDisplayCurrHTMLDoc"));
+    QVERIFY(browser->isSourceView());
+    // The links bring the page back on screen and leave the source's commands.
+    QVERIFY(clickButton(browser, "tbrListLinks"));
+    QVERIFY(!browser->isSourceView());
+    QCOMPARE(pageCommandsEnabled(), (QStringList{"tbrBack", "tbrForward", "tbrStop", "tbrRefresh", "tbrHome",
+                                                 "tbrSearch", "tbrFavoritesList", "&Ir", "A&rchivo", "&Copiar"}));
+
+    if (way == u"picAnimation")
+        QTest::mouseClick(child<QLabel>(browser, way), Qt::LeftButton);
+    else if (way == u"cboAddress")
+        QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("b.html"))); }));
+    else if (way.startsWith(u"tbr"))
+        QVERIFY(clickButton(browser, way.toLatin1().constData()));
+    else
+        QVERIFY(chooseMenuItem("mnuLinks", way.toLatin1().constData()));
+
+    QCOMPARE(pageCommandsEnabled(), QStringList());
+    QVERIFY(!child<QAction>(browser, QStringLiteral("tbrPrintHTMLDoc"))->isEnabled());
+    QVERIFY(!child<QAction>(browser, QStringLiteral("tbrSaveHTMLDoc"))->isEnabled());
+    QVERIFY(child<QTextEdit>(browser, QStringLiteral("Text1"))->isHidden());
+    // The page's own menu works again.
+    QVERIFY(waitForLoad(browser, [&] { QVERIFY(chooseMenuItem("mnuGo", "mnuGoRefresh")); }));
 }
 
 void tst_frmWebBrowser::hidingTheToolbarMovesTheBrowser()

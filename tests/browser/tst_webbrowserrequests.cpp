@@ -6,12 +6,12 @@
 #include "support/ModalScript.h"
 #include "support/NewWindowPages.h"
 #include "support/TestSupport.h"
-#include "webengine/WebDownload.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -37,11 +37,16 @@ private slots:
 
     void pageOpensOneNewBrowserWindow_data();
     void pageOpensOneNewBrowserWindow();
+    void statusBarShowsLinkAndLoading();
+    void browserKeys_data();
+    void browserKeys();
     void downloadShowsInCaptionAndStopCancelsIt();
 
 private:
     frmWebBrowser *openBrowserAt(const QUrl &url);
     QList<frmWebBrowser *> browsers() const;
+    QWidget *pageForInput(frmWebBrowser *browser) const;
+    QString statusPanel() const;
 
     LocalHttpServer m_server;
     QTemporaryDir m_downloads;
@@ -55,6 +60,8 @@ void tst_WebBrowserRequests::initTestCase()
     m_server.addPage(QStringLiteral("/link"), NewWindowPages::Link);
     m_server.addPage(QStringLiteral("/script"), NewWindowPages::Script);
     m_server.addPage(QStringLiteral("/target"), "<html><head><title>Destino</title></head><body>d</body></html>");
+    m_server.addPage(QStringLiteral("/cover"), NewWindowPages::CoveringLink);
+    m_server.addSilentPath(QStringLiteral("/silent"));
     QByteArray large(4000000, 'x');
     m_server.addDownload(QStringLiteral("/grande"), large, QStringLiteral("grande.bin"), 200000);
     qputenv("XDG_DOWNLOAD_DIR", QFile::encodeName(m_downloads.path()));
@@ -102,16 +109,34 @@ frmWebBrowser *tst_WebBrowserRequests::openBrowserAt(const QUrl &url)
     return browser;
 }
 
+QWidget *tst_WebBrowserRequests::pageForInput(frmWebBrowser *browser) const
+{
+    auto *view = browser->findChild<QWebEngineView *>();
+    return TestSupport::focusForTyping(view->focusProxy() ? view->focusProxy() : view);
+}
+
+QString tst_WebBrowserRequests::statusPanel() const
+{
+    return m_main->findChild<QLabel *>(QStringLiteral("sbStatusBar.Panels(1)"))->text();
+}
+
 void tst_WebBrowserRequests::pageOpensOneNewBrowserWindow_data()
 {
     QTest::addColumn<QString>("page");
-    QTest::newRow("link with a target") << "/link";
-    QTest::newRow("window.open on a key press") << "/script";
+    QTest::addColumn<QSize>("mainSize");
+    QTest::addColumn<QPoint>("restoredAt");
+    QTest::newRow("link with a target") << "/link" << QSize(1280, 800) << QPoint(204, 242);
+    QTest::newRow("window.open on a key press") << "/script" << QSize(1280, 800) << QPoint(204, 242);
+    // The design place reaches past the right and bottom edges of a small main window.
+    QTest::newRow("link with a target, small main window") << "/link" << QSize(900, 560) << QPoint();
 }
 
 void tst_WebBrowserRequests::pageOpensOneNewBrowserWindow()
 {
     QFETCH(QString, page);
+    QFETCH(QSize, mainSize);
+    QFETCH(QPoint, restoredAt);
+    m_main->resize(mainSize);
     frmWebBrowser *browser = openBrowserAt(m_server.url(page));
     QVERIFY(browser);
     const int targetRequests = m_server.requestCount(QStringLiteral("/target"));
@@ -132,6 +157,105 @@ void tst_WebBrowserRequests::pageOpensOneNewBrowserWindow()
     QCOMPARE(browsers().size(), 2);
     QCOMPARE(m_server.requestCount(QStringLiteral("/target")) - targetRequests, 1);
     QCOMPARE(browser->ctlWebBrowser()->locationUrl(), m_server.url(page).toString());
+
+    // It opens maximized; restored, it stands at its design place, wholly in the client area.
+    auto *sub = qobject_cast<QMdiSubWindow *>(opened->parentWidget());
+    QVERIFY(sub->isMaximized());
+    sub->showNormal();
+    QCOMPARE(sub->size(), QSize(792, 421));
+    if (!restoredAt.isNull())
+        QCOMPARE(sub->pos(), restoredAt);
+    const QRect area = m_main->mdiArea()->viewport()->rect();
+    QVERIFY2(area.contains(sub->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                            .arg(sub->x())
+                                                            .arg(sub->y())
+                                                            .arg(sub->width())
+                                                            .arg(sub->height())
+                                                            .arg(area.width())
+                                                            .arg(area.height())));
+}
+
+void tst_WebBrowserRequests::statusBarShowsLinkAndLoading()
+{
+    frmWebBrowser *browser = openBrowserAt(m_server.url(QStringLiteral("/cover")));
+    QVERIFY(browser);
+    QCOMPARE(statusPanel(), QStringLiteral("Status"));
+    QWidget *page = pageForInput(browser);
+    QVERIFY(page);
+    QVERIFY(waitUntil([&] { return browser->ctlWebBrowser()->locationName() == QLatin1String("Lista"); }));
+
+    QTest::mouseMove(page, QPoint(page->width() / 2, page->height() / 2));
+    const QString target = m_server.url(QStringLiteral("/target")).toString();
+    QVERIFY2(waitUntil([&] { return statusPanel() == target; }, 10000), qPrintable(statusPanel()));
+    QTest::mouseMove(browser->findChild<QComboBox *>(QStringLiteral("cboAddress")));
+    QTest::mouseMove(page, QPoint(page->width() - 2, page->height() - 2));
+    QVERIFY2(waitUntil([&] { return statusPanel() == QLatin1String("Status"); }, 10000), qPrintable(statusPanel()));
+
+    QVERIFY(TestSupport::typeInto(browser->findChild<QComboBox *>(QStringLiteral("cboAddress")),
+                                  m_server.url(QStringLiteral("/silent")).toString()));
+    QVERIFY2(waitUntil([&] { return statusPanel().startsWith(u"Cargando página... "); }),
+             qPrintable(statusPanel()));
+    // Escape stops the load.
+    QTest::keyClick(pageForInput(browser), Qt::Key_Escape);
+    QVERIFY2(waitUntil([&] { return statusPanel() == QLatin1String("Status"); }), qPrintable(statusPanel()));
+    QVERIFY(!browser->ctlWebBrowser()->busy());
+}
+
+void tst_WebBrowserRequests::browserKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("wentBack");
+    QTest::addColumn<QString>("reached");
+
+    // The window has visited /target, /link and /cover, or has gone back to /target.
+    QTest::newRow("F5 reloads") << int(Qt::Key_F5) << 0 << false << "/cover";
+    QTest::newRow("Ctrl+R reloads") << int(Qt::Key_R) << int(Qt::ControlModifier) << false << "/cover";
+    QTest::newRow("Alt+Left goes back") << int(Qt::Key_Left) << int(Qt::AltModifier) << false << "/link";
+    QTest::newRow("Alt+Right goes forward") << int(Qt::Key_Right) << int(Qt::AltModifier) << true << "/link";
+}
+
+void tst_WebBrowserRequests::browserKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, wentBack);
+    QFETCH(QString, reached);
+
+    frmWebBrowser *browser = openBrowserAt(m_server.url(QStringLiteral("/target")));
+    QVERIFY(browser);
+    WebBrowserControl *control = browser->ctlWebBrowser();
+    const auto isAt = [&](const QString &path) {
+        return control->locationUrl() == m_server.url(path).toString() && !control->busy();
+    };
+    for (const QString &path : {QStringLiteral("/link"), QStringLiteral("/cover")}) {
+        QVERIFY(TestSupport::typeInto(browser->findChild<QComboBox *>(QStringLiteral("cboAddress")),
+                                      m_server.url(path).toString()));
+        QVERIFY(waitUntil([&] { return isAt(path); }));
+    }
+    if (wentBack) {
+        for (const QString &path : {QStringLiteral("/link"), QStringLiteral("/target")}) {
+            QVERIFY(control->goBack());
+            QVERIFY(waitUntil([&] { return isAt(path); }));
+        }
+    }
+    const int asked = m_server.requestCount(reached);
+    QWidget *page = pageForInput(browser);
+    QVERIFY(page);
+    QTest::keyClick(page, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(waitUntil([&] { return isAt(reached) && m_server.requestCount(reached) >= asked; }));
+    if (reached == u"/cover")
+        QVERIFY(waitUntil([&] { return m_server.requestCount(reached) == asked + 1; }));
+
+    // While the page's source is shown the page's keys rest, as its buttons do.
+    browser->findChild<QAction *>(QStringLiteral("tbrDisplayCurrHTMLDoc"))->trigger();
+    const int requests = m_server.requestCount(reached);
+    QWidget *source = TestSupport::focusForTyping(browser->findChild<QWidget *>(QStringLiteral("Text1")));
+    QVERIFY(source);
+    QTest::keyClick(source, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::qWait(500);
+    QVERIFY(isAt(reached));
+    QCOMPARE(m_server.requestCount(reached), requests);
 }
 
 void tst_WebBrowserRequests::downloadShowsInCaptionAndStopCancelsIt()
@@ -161,7 +285,7 @@ void tst_WebBrowserRequests::downloadShowsInCaptionAndStopCancelsIt()
     }));
     QCOMPARE(progress->value(), 0);
     QVERIFY(!QFile::exists(target));
-    QCOMPARE(script.titles, QStringList{QLatin1String(WebDownload::SaveTitle)});
+    QCOMPARE(script.titles, QStringList{"Guardar como..."});
 }
 
 QTEST_MAIN(tst_WebBrowserRequests)

@@ -3,6 +3,7 @@
 #include "htmledit/frmEditor.h"
 #include "platform/RichTextBox.h"
 #include "platform/Units.h"
+#include "support/ModalScript.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -135,6 +136,8 @@ private slots:
     void clipboardCommands();
     void closeAsksAboutChanges_data();
     void closeAsksAboutChanges();
+    void closeSavesToTheFileOfTheWork_data();
+    void closeSavesToTheFileOfTheWork();
     void reopenedEditorStartsAfresh();
 
 private:
@@ -511,6 +514,40 @@ void tst_frmEditor::closeAsksAboutChanges()
         QVERIFY(readAll(page).contains("unsaved work"));
     if (!closes)
         QVERIFY(text()->text().contains(QStringLiteral("unsaved work")));
+}
+
+void tst_frmEditor::closeSavesToTheFileOfTheWork_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("opened with Abrir") << "Command4";
+    QTest::newRow("saved with Guardar") << "Command3";
+}
+
+void tst_frmEditor::closeSavesToTheFileOfTheWork()
+{
+    QFETCH(QString, way);
+    const QString page = m_files->filePath(QStringLiteral("pagina.html"));
+    QVERIFY(writeAll(page, "<P>antes</P>\r\n"));
+
+    {
+        ModalScript script({chooseFile(page), clickStandardButton(QMessageBox::Yes)});
+        QTest::mouseClick(button(way.toLatin1().constData()), Qt::LeftButton);
+    }
+    QWidget *typing = TestSupport::focusForTyping(text());
+    QVERIFY(typing);
+    QTest::keyClick(typing, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<P>luego</P>"));
+
+    QString question;
+    ModalScript script({clickButton(QStringLiteral("Sí"), [&](QMessageBox *box) { question = box->text(); })});
+    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(question, QStringLiteral("¿Desea guardar los cambios en pagina.html?"));
+    // No file dialog: the work went back to its own file.
+    QCOMPARE(script.titles, QStringList{"Tarvelin"});
+    QVERIFY(!m_editor);
+    QVERIFY2(readAll(page).endsWith("<P>luego</P>\r\n"), readAll(page).constData());
 }
 
 void tst_frmEditor::reopenedEditorStartsAfresh()

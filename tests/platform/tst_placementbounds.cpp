@@ -9,6 +9,8 @@ class tst_PlacementBounds : public QObject
 private slots:
     void judge_data();
     void judge();
+    void inside_data();
+    void inside();
 };
 
 void tst_PlacementBounds::judge_data()
@@ -49,6 +51,28 @@ void tst_PlacementBounds::judge()
     QCOMPARE(verdict.keepWidth, keepWidth);
     QCOMPARE(verdict.keepHeight, keepHeight);
     QCOMPARE(verdict.keepPosition, keepPosition);
+}
+
+void tst_PlacementBounds::inside_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("placed");
+
+    // The area is 1280 x 760 at (0, 40).
+    QTest::newRow("already inside") << QRect(204, 242, 792, 421) << QRect(204, 242, 792, 421);
+    QTest::newRow("mostly off to the right") << QRect(1120, 242, 792, 421) << QRect(488, 242, 792, 421);
+    QTest::newRow("below the bottom") << QRect(100, 700, 792, 421) << QRect(100, 379, 792, 421);
+    QTest::newRow("above and left") << QRect(-50, 0, 792, 421) << QRect(0, 40, 792, 421);
+    QTest::newRow("touching the right edge") << QRect(488, 40, 792, 760) << QRect(488, 40, 792, 760);
+    QTest::newRow("wider than the area") << QRect(300, 100, 1500, 421) << QRect(0, 100, 1280, 421);
+    QTest::newRow("larger both ways") << QRect(-10, -10, 2000, 2000) << QRect(0, 40, 1280, 760);
+}
+
+void tst_PlacementBounds::inside()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, placed);
+    QCOMPARE(PlacementBounds::inside(frame, QRect(0, 40, 1280, 760)), placed);
 }
 
 QTEST_MAIN(tst_PlacementBounds)

@@ -22,6 +22,12 @@ constexpr char Script[] = "<html><head><title>Guion</title></head><body><p>Una t
                           "window.onkeydown = function () { document.title = 'Tecla ' + (window.open('/target') !== "
                           "null); };" TARVELIN_READY_SCRIPT "</script></body></html>";
 
+// A link to /target that covers the whole view but for a strip along the bottom and the right.
+constexpr char CoveringLink[] =
+    "<html><head><title>Cubierta</title></head><body style=\"margin:0\">"
+    "<a href=\"/target\" style=\"position:fixed;left:0;top:0;right:40px;bottom:40px;display:block\">toda</a>"
+    "<script>" TARVELIN_READY_SCRIPT "</script></body></html>";
+
 #undef TARVELIN_READY_SCRIPT
 
 } // namespace TestSupport::NewWindowPages

@@ -159,7 +159,7 @@ void tst_WebPageAnswers::certificatePageEscapesWhatItQuotes()
     QVERIFY(page.contains(u"https://127.0.0.1:4443"));
     QVERIFY(page.contains(u"&lt;script&gt;alert(1)&lt;/script&gt; &amp; más"));
     QVERIFY(!page.contains(u"<script>"));
-    QVERIFY(page.contains(QStringLiteral("<title>") + QLatin1String(WebPageAnswers::CertificateTitle)));
+    QVERIFY(page.contains(u"<title>Error de certificado"));
 }
 
 void tst_WebPageAnswers::downloadProgress_data()

@@ -5,7 +5,6 @@
 #include "support/SelfSignedServer.h"
 #include "support/TestSupport.h"
 #include "webengine/LoginDialog.h"
-#include "webengine/WebDownload.h"
 #include "webengine/WebEngineBrowser.h"
 #include "webengine/WebPageAnswers.h"
 
@@ -212,7 +211,7 @@ void tst_WebPageRequests::downloadLandsCompleteUnderItsName()
     m_browser->navigate(m_server.url(QStringLiteral("/informe")).toString());
 
     QVERIFY(waitUntil([&] { return !status.isEmpty() && m_browser->statusText().isEmpty(); }));
-    QCOMPARE(asked, (QStringList{QLatin1String(WebDownload::SaveTitle), QDir(m_downloads.path()).canonicalPath(),
+    QCOMPARE(asked, (QStringList{QStringLiteral("Guardar como..."), QDir(m_downloads.path()).canonicalPath(),
                                  QStringLiteral("informe anual.txt")}));
     QVERIFY(status.first().at(0).toString().contains(u"informe anual.txt"));
     QFile saved(target);
@@ -289,7 +288,7 @@ void tst_WebPageRequests::loginIsAskedForOnce()
     QVERIFY(finished.wait(20000));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QCOMPARE(script->titles.size(), 1);
-    QCOMPARE(dialogTitle, QLatin1String(WebPageAnswers::LoginTitle));
+    QCOMPARE(dialogTitle, QStringLiteral("Identificación"));
     QVERIFY2(prompt.contains(WebPageAnswers::siteName(server.url(QString()))), qPrintable(prompt));
     QVERIFY2(prompt.contains(u"Zona de prueba"), qPrintable(prompt));
     QCOMPARE(echo, QLineEdit::Password);
@@ -306,7 +305,7 @@ void tst_WebPageRequests::untrustedCertificateShowsErrorPage()
     m_browser->navigate(server.url(QStringLiteral("/")).toString());
     QVERIFY(downloaded.wait(30000));
 
-    QCOMPARE(m_browser->locationName(), QLatin1String(WebPageAnswers::CertificateTitle));
+    QCOMPARE(m_browser->locationName(), QStringLiteral("Error de certificado"));
     const QString body = m_browser->bodyInnerHtml().value_or(QString());
     QVERIFY2(body.contains(WebPageAnswers::siteName(server.url(QString()))), qPrintable(body));
     QVERIFY2(!body.contains(u"contenido secreto"), qPrintable(body));
@@ -372,7 +371,7 @@ void tst_WebPageRequests::permissionRequests()
                && !m_browser->locationName().startsWith(u"127.0.0.1");
     }));
     QCOMPARE(m_browser->locationName(), answer);
-    QCOMPARE(title, QLatin1String(WebPageAnswers::PermissionTitle));
+    QCOMPARE(title, QStringLiteral("Permiso"));
     QVERIFY2(text.contains(WebPageAnswers::siteName(url)), qPrintable(text));
     QVERIFY2(text.contains(feature), qPrintable(text));
 }
