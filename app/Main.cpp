@@ -37,7 +37,11 @@ void showPainted(QWidget *window)
 
 void setApplicationAttributes()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Nothing has to be set this early now: page views draw in software and
+    // share no OpenGL context with the windows, so no context is made, and no
+    // OpenGL driver loaded, while the QApplication is built. Every host still
+    // calls this first, so that a setting that must come before the
+    // QApplication reaches all of them.
 }
 
 frmMain *Main()

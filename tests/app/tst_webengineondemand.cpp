@@ -105,8 +105,9 @@ void tst_WebEngineOnDemand::firstBrowserLoadsIt()
     // The engine's own processes start with the first page.
     QVERIFY2(waitUntil([this] { return hasChildProcess(); }, 60000), "the web engine started no process");
     QCOMPARE(m_running->state(), QProcess::Running);
-    // Loaded late, the engine still finds the shared OpenGL contexts it needs.
-    QVERIFY2(!m_running->readAllStandardError().contains("initialized from a plugin"), "contexts not shared");
+    // Loaded late, the engine draws in software and needs no shared OpenGL
+    // contexts: it starts, and its advice to share them is not passed on.
+    QVERIFY2(!m_running->readAllStandardError().contains("initialized from a plugin"), "advice passed on");
 }
 
 QTEST_GUILESS_MAIN(tst_WebEngineOnDemand)
