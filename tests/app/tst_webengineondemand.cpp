@@ -88,6 +88,9 @@ void tst_WebEngineOnDemand::startsWithoutTheEngine()
     QVERIFY(libraries.contains(QLatin1String("libtarvelin.so")));
     QVERIFY2(!libraries.contains(QLatin1String("libQt6WebEngineCore.so")), "the web engine is loaded at start");
     QVERIFY(!libraries.contains(QLatin1String("libtarvelin-webengine.so")));
+    // Metafiles are read in the helper process; the program never loads their libraries.
+    QVERIFY2(!libraries.contains(QLatin1String("libwmf")), "libwmf is loaded");
+    QVERIFY2(!libraries.contains(QLatin1String("libemf2svg")), "libemf2svg is loaded");
     QVERIFY2(!hasChildProcess(), "the web engine's processes run at start");
 }
 
