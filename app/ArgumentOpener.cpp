@@ -2,6 +2,7 @@
 
 #include "app/ChildWindowCommands.h"
 #include "app/frmMain.h"
+#include "browser/frmWebBrowser.h"
 #include "editor/DocumentFileCommands.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
@@ -32,9 +33,10 @@ void openDocument(frmMain *mainWindow, const QString &path)
         sub->close();
 }
 
+// The browser goes straight to the page, not to its home page first.
 void openPage(frmMain *mainWindow, const QString &address)
 {
-    mainWindow->childWindows()->openWebBrowser()->goToAddress(address);
+    mainWindow->childWindows()->openWebBrowser(frmWebBrowser::Start::Blank)->goToAddress(address);
 }
 
 void reportMissing(frmMain *mainWindow, const QString &path)

@@ -20,7 +20,8 @@ constexpr int SplashExposeTimeoutMs = 2000;
 
 // A new window is on screen only after a round trip to the window system
 // (and its window manager); a paint before that draws nothing, so the splash
-// would stay blank for as long as the main window loads.
+// would stay blank for as long as the main window loads. The expose that
+// puts it on screen paints it, once.
 void showPainted(QWidget *window)
 {
     window->show();
@@ -29,7 +30,6 @@ void showPainted(QWidget *window)
     const QDeadlineTimer deadline(SplashExposeTimeoutMs);
     while (!window->windowHandle()->isExposed() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    window->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -37,7 +37,11 @@ void showPainted(QWidget *window)
 
 void setApplicationAttributes()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Nothing has to be set this early now: page views draw in software and
+    // share no OpenGL context with the windows, so no context is made, and no
+    // OpenGL driver loaded, while the QApplication is built. Every host still
+    // calls this first, so that a setting that must come before the
+    // QApplication reaches all of them.
 }
 
 frmMain *Main()

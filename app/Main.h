@@ -6,7 +6,5 @@ class frmMain;
 // window, which stays open and deletes itself when closed; call once per process.
 frmMain *Main();
 
-// Settings the QApplication reads when it is made, so call before that: the
-// web engine, loaded only when a browser opens, shares the windows' OpenGL
-// contexts, which cannot be arranged any later.
+// Settings the QApplication reads when it is made, so call before that.
 void setApplicationAttributes();

@@ -19,7 +19,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/StatusBarPanels.h"
 #include "platform/Units.h"
-#include "platform/WebEngineModule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,8 +81,6 @@ frmMain::frmMain(QWidget *parent)
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::updateMenuBar);
-
-    WebEngineModule::prepareHostWindow(this);
 
     m_dlgCommonDialog = new CommonDialog(this);
     m_dlgCommonDialog->setObjectName(QStringLiteral("dlgCommonDialog"));

@@ -1,5 +1,6 @@
 #include "app/frmSplash.h"
 
+#include "platform/FontFamilies.h"
 #include "platform/Forms.h"
 
 #include <QFrame>
@@ -35,24 +36,24 @@ frmSplash::frmSplash(QWidget *parent)
     Forms::place(logo, 360, 855, 1905, 2385);
 
     QLabel *edition = Forms::label(frame, QStringLiteral("Label2"), QStringLiteral("Edición Standard "));
-    Forms::setFont(edition, QStringLiteral("Verdana"), 12.75);
+    Forms::setFont(edition, FontFamilies::nearestInstalled(QStringLiteral("Verdana")), 12.75);
     Forms::placeSized(edition, 4560, 2040);
 
     QLabel *release = Forms::label(frame, QStringLiteral("Label1"), QStringLiteral("Edición para Linux"));
-    Forms::setFont(release, QStringLiteral("Times New Roman"), 15.75);
+    Forms::setFont(release, FontFamilies::nearestInstalled(QStringLiteral("Times New Roman")), 15.75);
     Forms::placeSized(release, 360, 3600);
 
     QLabel *product = Forms::label(frame, QStringLiteral("lblProductName"), QStringLiteral("Tarvelin"));
-    Forms::setFont(product, QStringLiteral("Times New Roman"), 48);
+    Forms::setFont(product, FontFamilies::nearestInstalled(QStringLiteral("Times New Roman")), 48);
     Forms::setTextColor(product, QColor(255, 0, 0));
     Forms::placeSized(product, 2670, 1080);
 
     QLabel *company = Forms::label(frame, QStringLiteral("lblCompanyProduct"), QStringLiteral("Orvane's Software"));
-    Forms::setFont(company, QStringLiteral("MS Sans Serif"), 18, true);
+    Forms::setFont(company, FontFamilies::nearestInstalled(QStringLiteral("MS Sans Serif")), 18, true);
     Forms::placeSized(company, 2505, 765);
 
     QLabel *version = Forms::label(frame, QStringLiteral("lblVersion"), versionText());
-    Forms::setFont(version, QStringLiteral("MS Sans Serif"), 12, true);
+    Forms::setFont(version, FontFamilies::nearestInstalled(QStringLiteral("MS Sans Serif")), 12, true);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Right-aligned in a box that grows to the left when the text needs more room.
     Forms::place(version, 5250, 2760, 930, 300);

@@ -2,6 +2,7 @@
 // this process (the baseline, which pays no process start and no pipe):
 // each picture converted and drawn at its own size, N times (default 50).
 //   build/bench/bench_metafile FILE.wmf|FILE.emf [N]
+#include "metafile/MetafileConverter.h"
 #include "metafile/MetafileRenderer.h"
 
 #include <QElapsedTimer>
@@ -12,9 +13,9 @@
 
 namespace {
 
-double millisecondsPerPicture(const QByteArray &metafile, int count, MetafileRenderer::Isolation isolation)
+double millisecondsPerPicture(const QByteArray &metafile, int count, MetafileRenderer::Converter inProcess)
 {
-    MetafileRenderer::setIsolation(isolation);
+    MetafileRenderer::convertInProcess(inProcess);
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i) {
@@ -40,8 +41,8 @@ int main(int argc, char *argv[])
     const QByteArray metafile = file.readAll();
     const int count = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 50;
 
-    const double inProcess = millisecondsPerPicture(metafile, count, MetafileRenderer::Isolation::InProcess);
-    const double helper = millisecondsPerPicture(metafile, count, MetafileRenderer::Isolation::HelperProcess);
+    const double inProcess = millisecondsPerPicture(metafile, count, &MetafileConverter::convert);
+    const double helper = millisecondsPerPicture(metafile, count, nullptr);
     if (inProcess < 0 || helper < 0) {
         std::fprintf(stderr, "the metafile does not draw\n");
         return 1;

@@ -2,6 +2,7 @@
 // does, then draws what they make of them. The header decides the library,
 // so seeds that start as a WMF or an EMF reach the parsers straight away.
 #include "metafile/MetafileConverter.h"
+#include "metafile/MetafileConverter.h"
 #include "metafile/MetafileRenderer.h"
 
 #include <QGuiApplication>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "metafile_fuzzer";
     static char *argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
-    MetafileRenderer::setIsolation(MetafileRenderer::Isolation::InProcess);
+    MetafileRenderer::convertInProcess(&MetafileConverter::convert);
     return 0;
 }
 

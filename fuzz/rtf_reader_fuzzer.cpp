@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the RTF reader, then writes the result and reads
 // it back, so that both directions meet hostile documents. Metafile pictures
 // are drawn in this process, so their libraries meet them too.
+#include "metafile/MetafileConverter.h"
 #include "metafile/MetafileRenderer.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "rtf_reader_fuzzer";
     static char *argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
-    MetafileRenderer::setIsolation(MetafileRenderer::Isolation::InProcess);
+    MetafileRenderer::convertInProcess(&MetafileConverter::convert);
     return 0;
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::atomic<MetafileRenderer::Isolation> isolation{MetafileRenderer::Isolation::HelperProcess};
+std::atomic<MetafileRenderer::Converter> inProcessConverter{nullptr};
 
 const char HelperName[] = "tarvelin-metafile";
 
@@ -47,8 +47,8 @@ QByteArray convert(const QByteArray &metafile, QSize size = QSize())
     if (MetafileConverter::kindOf(metafile) == MetafileConverter::Kind::None
         || metafile.size() > MetafileConverter::MaxMetafileBytes)
         return {};
-    if (isolation.load() == MetafileRenderer::Isolation::InProcess)
-        return MetafileConverter::convert(metafile, size);
+    if (const MetafileRenderer::Converter converter = inProcessConverter.load())
+        return converter(metafile, size);
     return convertInHelper(metafile, size);
 }
 
@@ -62,9 +62,9 @@ QImage pngImage(const QByteArray &png)
 
 } // namespace
 
-void MetafileRenderer::setIsolation(Isolation value)
+void MetafileRenderer::convertInProcess(Converter converter)
 {
-    isolation.store(value);
+    inProcessConverter.store(converter);
 }
 
 MetafileRenderer::MetafileRenderer(const QByteArray &metafile)

@@ -24,10 +24,13 @@ public:
     // them scales them up.
     static constexpr int MaxSide = 4096;
 
-    // Where conversions run. In this process the libraries' faults become
-    // this process's: only for the fuzz target, which has to see them.
-    enum class Isolation { HelperProcess, InProcess };
-    static void setIsolation(Isolation isolation);
+    // Conversions run in the helper unless a converter is given here; in this
+    // process the libraries' faults become this process's: only for the fuzz
+    // targets, which have to see them, and for tests and benchmarks. They
+    // link tarvelin_metafile_converter and pass &MetafileConverter::convert;
+    // the program itself does not link the metafile libraries at all.
+    using Converter = QByteArray (*)(const QByteArray &metafile, QSize size);
+    static void convertInProcess(Converter converter);
 
     // Reads the metafile, drawing a WMF at its own size.
     explicit MetafileRenderer(const QByteArray &metafile);

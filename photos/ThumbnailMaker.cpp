@@ -4,6 +4,7 @@
 #include "metafile/MetafileRenderer.h"
 #include "photos/AreaAverage.h"
 #include "photos/JpegEighth.h"
+#include "photos/JpegExif.h"
 #include "photos/PictureFile.h"
 #include "photos/ThumbnailGeometry.h"
 
@@ -60,6 +61,26 @@ private:
     QBuffer m_buffer;
     QImageReader m_reader;
 };
+
+// The picture a camera embeds in its JPEG, upright, when it can stand in for
+// the full picture on a button: as large as the button shows the picture, and
+// of the same shape, not a letterboxed or stretched preview.
+std::optional<QImage> embeddedThumbnail(const JpegExif::Info &exif, QSize uprightFull)
+{
+    if (exif.thumbnail.isEmpty() || !JpegEighth::looksLikeJpeg(exif.thumbnail))
+        return std::nullopt;
+    const JpegEighth::Decoded decoded = JpegEighth::decodeScaled(exif.thumbnail, 1, jpegBudget());
+    if (decoded.refused || decoded.image.isNull())
+        return std::nullopt;
+    const QImage thumbnail = JpegExif::upright(decoded.image, exif.orientation);
+    const QSize shown = ThumbnailGeometry::imageRect(uprightFull).size();
+    if (thumbnail.width() < shown.width() || thumbnail.height() < shown.height())
+        return std::nullopt;
+    const double sameShapeHeight = double(thumbnail.width()) * uprightFull.height() / uprightFull.width();
+    if (qAbs(thumbnail.height() - sameShapeHeight) > 1.0)
+        return std::nullopt;
+    return thumbnail;
+}
 
 } // namespace
 
@@ -135,20 +156,37 @@ std::optional<ThumbnailMaker::Reduced> ThumbnailMaker::loadPicture(const QByteAr
     *usedDecoder = Decoder::ImageReader;
     if (!JpegEighth::looksLikeJpeg(data))
         return readPicture(data);
-    const QSize full = JpegEighth::fullSize(data);
-    const std::optional<QImage> picture = decodeJpeg(data, full, reducedSize(full));
+    return loadJpeg(data, usedDecoder);
+}
+
+std::optional<ThumbnailMaker::Reduced> ThumbnailMaker::loadJpeg(const QByteArray &data, Decoder *usedDecoder)
+{
+    const QSize stored = JpegEighth::fullSize(data);
+    if (!plausibleSize(stored))
+        return std::nullopt;
+    const JpegExif::Info exif = JpegExif::read(data);
+    const QSize full = JpegExif::uprightSize(stored, exif.orientation);
+    if (const std::optional<QImage> embedded = embeddedThumbnail(exif, full)) {
+        *usedDecoder = Decoder::EmbeddedThumbnail;
+        // One smaller than the reduced size is kept as it is, never enlarged.
+        if (embedded->width() < reducedSize(full).width())
+            return Reduced{*embedded, full};
+        return reduce(*embedded, full);
+    }
+    const std::optional<QImage> picture = decodeJpeg(data, stored, reducedSize(stored));
     if (!picture)
         return std::nullopt;
     if (picture->isNull())
         return readPicture(data);
     *usedDecoder = Decoder::ScaledJpeg;
-    return reduce(*picture, full);
+    return reduce(JpegExif::upright(*picture, exif.orientation), full);
 }
 
 std::optional<ThumbnailMaker::Reduced> ThumbnailMaker::readPicture(const QByteArray &data)
 {
     BytesReader reader(data);
-    const QSize full = reader->size();
+    reader->setAutoTransform(true);
+    QSize full = reader->size();
     if (full.isValid() && !plausibleSize(full))
         return std::nullopt;
     QSize decodeSize = full;
@@ -167,6 +205,9 @@ std::optional<ThumbnailMaker::Reduced> ThumbnailMaker::readPicture(const QByteAr
     QImage picture;
     if (!reader->read(&picture) || picture.isNull())
         return std::nullopt;
+    // The reader turned the picture upright; its size was read as stored.
+    if (reader->transformation() & QImageIOHandler::TransformationRotate90)
+        full.transpose();
     return reduce(picture, full.isValid() ? full : picture.size());
 }
 

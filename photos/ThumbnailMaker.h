@@ -28,10 +28,11 @@ public:
     static constexpr int ReducedSide = 128;
 
     // Which decoder made a thumbnail.
-    enum class Decoder { None, ScaledJpeg, ImageReader, Icon, Metafile };
+    enum class Decoder { None, ScaledJpeg, EmbeddedThumbnail, ImageReader, Icon, Metafile };
 
     // A picture scaled down to fit within ReducedSide, never enlarged, with
-    // the size of the full picture it was made from.
+    // the size of the full picture it was made from; both upright as the
+    // JPEG's orientation tag says.
     struct Reduced
     {
         QImage image;
@@ -61,6 +62,7 @@ public:
 private:
     std::optional<QImage> loadIcon(const QByteArray &data) const;
     static std::optional<Reduced> loadPicture(const QByteArray &data, Decoder *usedDecoder);
+    static std::optional<Reduced> loadJpeg(const QByteArray &data, Decoder *usedDecoder);
     static std::optional<Reduced> loadMetafile(const QByteArray &data);
     // A JPEG of the given full size decoded at the smallest size libjpeg can
     // give that still covers target; a null image for a JPEG left to others.

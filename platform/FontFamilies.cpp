@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace FontFamilies {
@@ -45,6 +46,23 @@ QStringList installed()
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     families.erase(std::unique(families.begin(), families.end()), families.end());
     return families;
+}
+
+QString nearestInstalled(const QString &classic)
+{
+    // The families fontconfig's own aliases pick for these names.
+    static const QHash<QString, QString> twins{
+        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")},
+    };
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(classic, Qt::CaseInsensitive))
+        return classic;
+    const QString twin = twins.value(classic);
+    return !twin.isEmpty() && families.contains(twin, Qt::CaseInsensitive) ? twin : classic;
 }
 
 QString defaultSans()

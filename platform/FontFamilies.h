@@ -22,4 +22,12 @@ QString defaultSans();
 // start-up, before the first window.
 void substituteClassicNames();
 
+// The family to ask for in place of a classic Windows name: the name itself
+// when such a family is installed, else its installed metric twin ("Times
+// New Roman" gives "Liberation Serif"), else the name as it is. Asking for a
+// family that is not installed makes Qt sort every installed font by
+// fontconfig's nearness before it settles on the twin; this names the same
+// family at once.
+QString nearestInstalled(const QString &classic);
+
 } // namespace FontFamilies

@@ -12,12 +12,34 @@ namespace StatusBarPanels {
 
 namespace {
 
+bool timeShowsSeconds()
+{
+    return QLocale().timeFormat(QLocale::ShortFormat).contains(u's');
+}
+
+// A label repaints, and the window flushes it, on every setText; the text
+// is set only when it reads differently.
 void showNow(QLabel *panel, Kind kind)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    panel->setText(kind == Kind::Date ? locale.toString(now.date(), QLocale::ShortFormat)
-                                      : locale.toString(now.time(), QLocale::ShortFormat));
+    const QString text = kind == Kind::Date ? locale.toString(now.date(), QLocale::ShortFormat)
+                                            : locale.toString(now.time(), QLocale::ShortFormat);
+    if (panel->text() != text)
+        panel->setText(text);
+}
+
+void keepCurrent(QLabel *panel, Kind kind)
+{
+    auto *clock = new QTimer(panel);
+    clock->setSingleShot(true);
+    clock->setTimerType(Qt::PreciseTimer);
+    const bool showsSeconds = kind == Kind::Time && timeShowsSeconds();
+    QObject::connect(clock, &QTimer::timeout, panel, [panel, kind, clock, showsSeconds] {
+        showNow(panel, kind);
+        clock->start(msUntilNextChange(QTime::currentTime(), showsSeconds));
+    });
+    clock->start(msUntilNextChange(QTime::currentTime(), showsSeconds));
 }
 
 } // namespace
@@ -34,11 +56,20 @@ QLabel *add(QStatusBar *bar, Kind kind, int minimumWidthTwips, const QString &te
     if (kind != Kind::Text) {
         panel->setAlignment(Qt::AlignCenter);
         showNow(panel, kind);
-        auto *clock = new QTimer(panel);
-        QObject::connect(clock, &QTimer::timeout, panel, [panel, kind] { showNow(panel, kind); });
-        clock->start(1000);
+        keepCurrent(panel, kind);
     }
     return panel;
+}
+
+int msUntilNextChange(const QTime &now, bool showsSeconds)
+{
+    // A few milliseconds past the change, so that a timer that fires a
+    // little early still reads the new second or minute.
+    constexpr int Margin = 5;
+    const int intoSecond = now.msec();
+    const int period = showsSeconds ? 1000 : 60000;
+    const int into = showsSeconds ? intoSecond : now.second() * 1000 + intoSecond;
+    return period - into + Margin;
 }
 
 } // namespace StatusBarPanels

@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
-#include <QOpenGLContext>
-#include <QOpenGLWidget>
 #include <QVBoxLayout>
 
 #include <dlfcn.h>
@@ -21,8 +19,6 @@ constexpr auto UnavailableText = "No se pudo cargar el navegador web:\n%1";
 constexpr auto NotAModuleText = "%1 no es el módulo del navegador.";
 constexpr auto RootText = "Tarvelin se está ejecutando como administrador (root), y el motor web no se inicia "
                           "así con su aislamiento de seguridad activo. Inicie Tarvelin como un usuario normal.";
-constexpr auto NoSharedContextsText = "La aplicación se creó sin compartir los contextos de OpenGL "
-                                      "(Qt::AA_ShareOpenGLContexts), que el motor web necesita.";
 constexpr auto NoSandboxSwitch = "--no-sandbox";
 
 // Stands in for the page view when the web engine cannot be loaded: it says
@@ -55,6 +51,27 @@ public:
     QStringList links() override { return {}; }
 };
 
+// Qt WebEngine, loaded after the QApplication was made, advises on loading
+// to share OpenGL contexts. Its page views here draw in software and need
+// none, so that one advice would only mislead whoever reads the output.
+constexpr auto SharedContextsAdvice = "Qt WebEngine seems to be initialized from a plugin";
+QtMessageHandler handlerBeforeLoading = nullptr;
+
+void dropSharedContextsAdvice(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String(SharedContextsAdvice)))
+        return;
+    handlerBeforeLoading(type, context, message);
+}
+
+bool loadQuietly(QLibrary &module)
+{
+    handlerBeforeLoading = qInstallMessageHandler(dropSharedContextsAdvice);
+    const bool loaded = module.load();
+    qInstallMessageHandler(handlerBeforeLoading);
+    return loaded;
+}
+
 // The folder of the library this code is in: the module is installed and
 // built beside it.
 QString libraryFolder()
@@ -78,7 +95,7 @@ WebBrowserControl *WebEngineModule::createBrowser(const QString &path, QWidget *
         return new UnavailableBrowser(blocker, parent);
     // Never unloaded: Qt WebEngine cannot be started twice in one process.
     QLibrary module(path);
-    if (!module.load())
+    if (!loadQuietly(module))
         return new UnavailableBrowser(module.errorString(), parent);
     const auto create = reinterpret_cast<CreateFunction>(module.resolve(CreateFunctionName));
     if (!create)
@@ -94,14 +111,11 @@ WebEngineModule::StartConditions WebEngineModule::currentConditions()
     conditions.sandboxDisabled = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
                                  || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ').contains(switchName)
                                  || QCoreApplication::arguments().contains(switchName);
-    conditions.sharedOpenGLContexts = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
     return conditions;
 }
 
 QString WebEngineModule::startBlocker(const StartConditions &conditions)
 {
-    if (!conditions.sharedOpenGLContexts)
-        return QString::fromUtf8(NoSharedContextsText);
     if (conditions.runningAsRoot && !conditions.sandboxDisabled)
         return QString::fromUtf8(RootText);
     return {};
@@ -110,19 +124,4 @@ QString WebEngineModule::startBlocker(const StartConditions &conditions)
 QString WebEngineModule::modulePath()
 {
     return QDir(libraryFolder()).filePath(QLatin1String(ModuleFileName));
-}
-
-void WebEngineModule::prepareHostWindow(QWidget *window)
-{
-    // Without OpenGL (the offscreen platform) page views draw in software and
-    // the window composes nothing.
-    const QOpenGLContext *context = QOpenGLContext::globalShareContext();
-    if (!context || !context->isValid())
-        return;
-    // A page view draws into a texture that the window composes with OpenGL.
-    // A hidden widget of the same kind makes the window choose that
-    // composition now; it costs neither Qt Quick nor the web engine at start.
-    auto *sameComposition = new QOpenGLWidget(window);
-    sameComposition->setObjectName(QStringLiteral("webViewComposition"));
-    sameComposition->hide();
 }

@@ -20,26 +20,17 @@ public:
     static QString modulePath();
 
     // What keeps the web engine from starting, known before it is loaded:
-    // Chromium ends the whole process when it meets either.
+    // Chromium ends the whole process when it meets it.
     struct StartConditions
     {
         bool runningAsRoot = false;
         // QTWEBENGINE_DISABLE_SANDBOX or --no-sandbox; the program never sets them itself.
         bool sandboxDisabled = false;
-        bool sharedOpenGLContexts = true;
     };
     static StartConditions currentConditions();
     // Why the web engine cannot start under these conditions, in the user's
     // words; empty when it can.
     static QString startBlocker(const StartConditions &conditions);
-
-    // Readies a top-level window that will later hold page views. A page view
-    // composes its window through the scene graph; a window that was first
-    // shown without one is destroyed and made anew when the first view joins
-    // it, which unmaps it for a moment and throws its children out of their
-    // state. Called before the window is first shown, this makes the window
-    // composed that way from the start.
-    static void prepareHostWindow(QWidget *window);
 
     // What the module exports; it makes a page view under parent.
     static constexpr auto CreateFunctionName = "tarvelinCreateWebBrowser";

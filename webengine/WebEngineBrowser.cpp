@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +28,12 @@
 
 #include <memory>
 #include <type_traits>
+
+// Qt GUI's own hook for the context that Qt WebEngine reads at start; it is
+// exported for Qt WebEngine, which sets it the same way.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -58,11 +66,34 @@ QUrl configuredPage(const char *key, const char *defaultAddress)
     return WebEngineBrowser::urlFromAddress(address.trimmed().isEmpty() ? QLatin1String(defaultAddress) : address);
 }
 
+// Page views draw with Qt Quick's software renderer and Chromium composes in
+// software too, so no OpenGL driver is loaded and the windows that hold them
+// keep drawing with the raster engine. On a machine without a graphics driver
+// OpenGL is itself a software renderer, and far slower at it than this; the
+// price is WebGL, which this way is unavailable. Chosen before the first
+// view, when the scene graph and the engine read it.
+QWebEngineView *newSoftwareView(QWidget *parent)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The engine reads the shared context's format as it starts and fails
+    // without one. A context that is never created answers with the default
+    // format and loads no OpenGL driver.
+    if (!QOpenGLContext::globalShareContext())
+        qt_gl_set_global_share_context(new QOpenGLContext(QCoreApplication::instance()));
+    // The engine also asks whether OpenGL may run on threads, which on X11
+    // makes a trial context and so loads the driver. Nothing in this process
+    // draws with OpenGL, so X11's OpenGL support, first set up on that
+    // question, is left out, unless the user chose one.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return new QWebEngineView(parent);
+}
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWidget *parent)
     : WebBrowserControl(parent)
-    , m_view(new QWebEngineView(this))
+    , m_view(newSoftwareView(this))
 {
     m_view->setObjectName(QStringLiteral("webEngineView"));
     auto *layout = new QVBoxLayout(this);

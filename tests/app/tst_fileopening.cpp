@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QToolBar>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -216,8 +217,16 @@ void tst_FileOpening::pageOpensInNewBrowser()
     QCOMPARE(browser->objectName(), QStringLiteral("frmWebBrowser"));
     auto *view = browser->findChild<QWebEngineView *>();
     QVERIFY(view);
+    QSignalSpy addresses(view, &QWebEngineView::urlChanged);
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
     QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl::fromLocalFile(at(QStringLiteral("página.html"))), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 30000);
+    QCOMPARE(view->title(), QStringLiteral("Local"));
     QCOMPARE(children(), QStringList({"Documento 1", "frmWebBrowser"}));
+    // Straight to the page: the home page was never on the way.
+    for (const QList<QVariant> &change : std::as_const(addresses))
+        QCOMPARE(change.first().toUrl(), QUrl::fromLocalFile(at(QStringLiteral("página.html"))));
+    QCOMPARE(view->history()->count(), 1);
 }
 
 void tst_FileOpening::typedDocumentIsKept()

@@ -19,17 +19,20 @@
 namespace {
 
 // Notes the first paint of the splash and the first event that reaches the
-// main window, in the order they happen.
+// main window, in the order they happen, and counts the splash's paints.
 class StartOrder : public QObject
 {
 public:
     QStringList seen;
+    int splashPaints = 0;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QString name = watched->objectName();
-        if (name == QLatin1String("frmSplash") && event->type() == QEvent::Paint)
+        if (name == QLatin1String("frmSplash") && event->type() == QEvent::Paint) {
+            ++splashPaints;
             note(QStringLiteral("splash painted"));
+        }
         else if (name == QLatin1String("frmMain"))
             note(QStringLiteral("main window"));
         return false;
@@ -63,6 +66,8 @@ void tst_Main::firstStartWithEmptyStore()
     frmMain *mainWindow = Main();
     qApp->removeEventFilter(&order);
     QCOMPARE(order.seen, QStringList({"splash painted", "main window"}));
+    // Painted when it comes on screen, and not a second time for nothing.
+    QCOMPARE(order.splashPaints, 1);
 
     // The window returned is the program's one main window, as tests outside find it.
     QWidgetList mainWindows;

@@ -88,6 +88,9 @@ void tst_WebEngineOnDemand::startsWithoutTheEngine()
     QVERIFY(libraries.contains(QLatin1String("libtarvelin.so")));
     QVERIFY2(!libraries.contains(QLatin1String("libQt6WebEngineCore.so")), "the web engine is loaded at start");
     QVERIFY(!libraries.contains(QLatin1String("libtarvelin-webengine.so")));
+    // Metafiles are read in the helper process; the program never loads their libraries.
+    QVERIFY2(!libraries.contains(QLatin1String("libwmf")), "libwmf is loaded");
+    QVERIFY2(!libraries.contains(QLatin1String("libemf2svg")), "libemf2svg is loaded");
     QVERIFY2(!hasChildProcess(), "the web engine's processes run at start");
 }
 
@@ -105,8 +108,9 @@ void tst_WebEngineOnDemand::firstBrowserLoadsIt()
     // The engine's own processes start with the first page.
     QVERIFY2(waitUntil([this] { return hasChildProcess(); }, 60000), "the web engine started no process");
     QCOMPARE(m_running->state(), QProcess::Running);
-    // Loaded late, the engine still finds the shared OpenGL contexts it needs.
-    QVERIFY2(!m_running->readAllStandardError().contains("initialized from a plugin"), "contexts not shared");
+    // Loaded late, the engine draws in software and needs no shared OpenGL
+    // contexts: it starts, and its advice to share them is not passed on.
+    QVERIFY2(!m_running->readAllStandardError().contains("initialized from a plugin"), "advice passed on");
 }
 
 QTEST_GUILESS_MAIN(tst_WebEngineOnDemand)

@@ -99,10 +99,9 @@ void tst_MetafileRenderer::drawsFixture()
     QFETCH(QSize, drawnSize);
     QFETCH(bool, inProcess);
     QVERIFY(!metafile.isEmpty());
-    MetafileRenderer::setIsolation(inProcess ? MetafileRenderer::Isolation::InProcess
-                                             : MetafileRenderer::Isolation::HelperProcess);
+    MetafileRenderer::convertInProcess(inProcess ? &MetafileConverter::convert : nullptr);
     const MetafileRenderer renderer(metafile);
-    MetafileRenderer::setIsolation(MetafileRenderer::Isolation::HelperProcess);
+    MetafileRenderer::convertInProcess(nullptr);
     QVERIFY(renderer.isValid());
     QVERIFY2(
         qAbs(renderer.defaultSize().width() - ownSize.width()) <= 2

@@ -13,6 +13,8 @@ private slots:
     void plainName();
     void installedFamiliesArePlainSortedAndOnce();
     void defaultSansIsAnInstalledTextFamily();
+    void classicNamesAskForTheirInstalledTwin_data();
+    void classicNamesAskForTheirInstalledTwin();
 };
 
 void tst_FontFamilies::plainName_data()
@@ -65,6 +67,40 @@ void tst_FontFamilies::defaultSansIsAnInstalledTextFamily()
     QVERIFY(FontFamilies::installed().contains(sans));
     QVERIFY(QFontDatabase::writingSystems(sans).contains(QFontDatabase::Latin));
     QVERIFY(!QFontDatabase::isFixedPitch(sans));
+}
+
+void tst_FontFamilies::classicNamesAskForTheirInstalledTwin_data()
+{
+    QTest::addColumn<QString>("classic");
+    QTest::addColumn<QString>("asked");
+    // Whether fontconfig's own matching of the classic name ends at the same family.
+    QTest::addColumn<bool>("fontconfigAgrees");
+    // fonts-liberation and fonts-dejavu-core are installed, the classic families not.
+    QTest::newRow("Times New Roman") << "Times New Roman"
+                                     << "Liberation Serif" << true;
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans" << true;
+    QTest::newRow("Courier New") << "Courier New"
+                                 << "Liberation Mono" << true;
+    QTest::newRow("Verdana") << "Verdana"
+                             << "DejaVu Sans" << true;
+    // fontconfig knows no twin for it; Liberation Sans is the nearest in width.
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                   << "Liberation Sans" << false;
+    QTest::newRow("installed family") << "DejaVu Sans Mono"
+                                      << "DejaVu Sans Mono" << true;
+    QTest::newRow("unknown family") << "Tipo Inventado"
+                                    << "Tipo Inventado" << false;
+}
+
+void tst_FontFamilies::classicNamesAskForTheirInstalledTwin()
+{
+    QFETCH(QString, classic);
+    QFETCH(QString, asked);
+    QFETCH(bool, fontconfigAgrees);
+    QCOMPARE(FontFamilies::nearestInstalled(classic), asked);
+    if (fontconfigAgrees)
+        QCOMPARE(QFontInfo(QFont(classic)).family(), asked);
 }
 
 QTEST_MAIN(tst_FontFamilies)

@@ -19,7 +19,7 @@ private slots:
     void unloadableModuleGivesAViewThatSaysWhy();
     void conditionsChromiumCannotStartUnder_data();
     void conditionsChromiumCannotStartUnder();
-    void hostWithoutSharedContextsGetsAViewThatSaysWhy();
+    void pageViewShowsAPage();
 
 private:
     QTemporaryDir m_folder;
@@ -82,28 +82,24 @@ void tst_WebEngineModule::conditionsChromiumCannotStartUnder_data()
 {
     QTest::addColumn<bool>("root");
     QTest::addColumn<bool>("sandboxDisabled");
-    QTest::addColumn<bool>("sharedContexts");
     QTest::addColumn<QString>("reasonStart");
 
-    QTest::newRow("user") << false << false << true << "";
-    QTest::newRow("root with the sandbox off") << true << true << true << "";
+    QTest::newRow("user") << false << false << "";
+    QTest::newRow("user with the sandbox off") << false << true << "";
+    QTest::newRow("root with the sandbox off") << true << true << "";
     QTest::newRow("root with the sandbox on")
-        << true << false << true << "Tarvelin se está ejecutando como administrador (root)";
-    QTest::newRow("no shared contexts") << false << false << false
-                                        << "La aplicación se creó sin compartir los contextos de OpenGL";
+        << true << false << "Tarvelin se está ejecutando como administrador (root)";
 }
 
 void tst_WebEngineModule::conditionsChromiumCannotStartUnder()
 {
     QFETCH(bool, root);
     QFETCH(bool, sandboxDisabled);
-    QFETCH(bool, sharedContexts);
     QFETCH(QString, reasonStart);
 
     WebEngineModule::StartConditions conditions;
     conditions.runningAsRoot = root;
     conditions.sandboxDisabled = sandboxDisabled;
-    conditions.sharedOpenGLContexts = sharedContexts;
     const QString reason = WebEngineModule::startBlocker(conditions);
     if (reasonStart.isEmpty())
         QVERIFY2(reason.isEmpty(), qPrintable(reason));
@@ -111,21 +107,24 @@ void tst_WebEngineModule::conditionsChromiumCannotStartUnder()
         QVERIFY2(reason.startsWith(reasonStart), qPrintable(reason));
 }
 
-void tst_WebEngineModule::hostWithoutSharedContextsGetsAViewThatSaysWhy()
+void tst_WebEngineModule::pageViewShowsAPage()
 {
-    // A host that made its QApplication without the attribute; the web
-    // engine would end the process on its first page.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+    // The engine starts in software, without OpenGL, and the view loads a page.
     QWidget window;
+    window.resize(400, 300);
     std::unique_ptr<WebBrowserControl> view(WebEngineModule::createBrowser(&window));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QVERIFY(qobject_cast<WebEngineBrowser *>(view.get()));
+    QVERIFY(!view->findChild<QLabel *>(QStringLiteral("unavailableMessage")));
 
-    QVERIFY(!qobject_cast<WebEngineBrowser *>(view.get()));
-    auto *message = view->findChild<QLabel *>(QStringLiteral("unavailableMessage"));
-    QVERIFY(message);
-    QCOMPARE(message->text(), QStringLiteral("No se pudo cargar el navegador web:\nLa aplicación se creó sin compartir "
-                                             "los contextos de OpenGL (Qt::AA_ShareOpenGLContexts), que el motor "
-                                             "web necesita."));
+    QVERIFY(m_folder.isValid());
+    const QString page = m_folder.filePath(QStringLiteral("hola.html"));
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>Hola</title></head><body>Hola</body></html>");
+    file.close();
+    window.show();
+    view->navigate(page);
+    QTRY_COMPARE_WITH_TIMEOUT(view->locationName(), QStringLiteral("Hola"), 30000);
 }
 
 QTEST_MAIN(tst_WebEngineModule)
