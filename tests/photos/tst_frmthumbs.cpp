@@ -234,10 +234,8 @@ void tst_frmThumbs::opensWideEnoughForItsCaptions()
     auto *count = form->findChild<QLabel *>(QStringLiteral("lblCount"));
     QVERIFY(count->text().endsWith(u"Imágenes: 10") || count->text().endsWith(u"Imágenes: 9"));
     const QRect shown(count->mapTo(toolbar, QPoint()), count->size());
-    QVERIFY2(toolbar->rect().contains(shown), qPrintable(QStringLiteral("%1 + %2 > %3")
-                                                            .arg(shown.x())
-                                                            .arg(shown.width())
-                                                            .arg(toolbar->width())));
+    QVERIFY2(toolbar->rect().contains(shown),
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(shown.x()).arg(shown.width()).arg(toolbar->width())));
 }
 
 void tst_frmThumbs::opensOnlyOnce()
