@@ -410,8 +410,8 @@ bool frmMain::event(QEvent *event)
     if (event->type() == QEvent::StatusTip && m_statusPanel) {
         const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
         const QString shown = tip.isEmpty() ? QStringLiteral("Status") : tip;
-        m_statusPanel->setText(m_statusPanel->fontMetrics().elidedText(shown, Qt::ElideMiddle,
-                                                                       m_statusPanel->contentsRect().width()));
+        m_statusPanel->setText(
+            m_statusPanel->fontMetrics().elidedText(shown, Qt::ElideMiddle, m_statusPanel->contentsRect().width()));
         return true;
     }
     return QMainWindow::event(event);

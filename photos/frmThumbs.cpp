@@ -68,6 +68,14 @@ QString frmThumbs::caption()
     return QStringLiteral("Foto Explorador") + QString(91, u' ') + QStringLiteral("Orvane");
 }
 
+int frmThumbs::captionWidth() const
+{
+    // The whole caption beside the title bar's icon and three buttons; the
+    // count on the toolbar, well left of that, fits then as well.
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    return metrics.horizontalAdvance(caption()) + 5 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
 frmThumbs::frmThumbs(QWidget *parent)
     : QWidget(parent)
     , m_presenter(this)
@@ -75,7 +83,7 @@ frmThumbs::frmThumbs(QWidget *parent)
     setObjectName(QStringLiteral("frmThumbs"));
     setWindowTitle(caption());
     setWindowIcon(QIcon(QStringLiteral(":/photos/frmThumbs.png")));
-    resize(Units::toPixels(4320), Units::toPixels(3420));
+    resize(qMax(Units::toPixels(4320), captionWidth()), Units::toPixels(3420));
 
     createToolBar();
     createGrid();

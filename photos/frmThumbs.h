@@ -58,6 +58,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The width at which the window opens when no place is stored for it.
+    int captionWidth() const;
     void createToolBar();
     void createStatusBar();
     void createGrid();

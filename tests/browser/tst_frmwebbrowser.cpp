@@ -635,8 +635,8 @@ void tst_frmWebBrowser::everyWayBackRestoresThePageCommands()
     QVERIFY(waitForLoad(browser, [&] { typeAddress(browser, m_pages.filePath(QStringLiteral("a.html"))); }));
     const auto pageCommandsEnabled = [&] {
         QStringList off;
-        for (const char *key : {"tbrBack", "tbrForward", "tbrStop", "tbrRefresh", "tbrHome", "tbrSearch",
-                                "tbrFavoritesList"}) {
+        for (const char *key :
+             {"tbrBack", "tbrForward", "tbrStop", "tbrRefresh", "tbrHome", "tbrSearch", "tbrFavoritesList"}) {
             auto *bar = child<QToolBar>(browser, QStringLiteral("WebToolbar"));
             if (!bar->widgetForAction(child<QAction>(browser, QLatin1String(key)))->isEnabled())
                 off.append(QLatin1String(key));

@@ -193,8 +193,7 @@ void tst_WebBrowserRequests::statusBarShowsLinkAndLoading()
 
     QVERIFY(TestSupport::typeInto(browser->findChild<QComboBox *>(QStringLiteral("cboAddress")),
                                   m_server.url(QStringLiteral("/silent")).toString()));
-    QVERIFY2(waitUntil([&] { return statusPanel().startsWith(u"Cargando página... "); }),
-             qPrintable(statusPanel()));
+    QVERIFY2(waitUntil([&] { return statusPanel().startsWith(u"Cargando página... "); }), qPrintable(statusPanel()));
     // Escape stops the load.
     QTest::keyClick(pageForInput(browser), Qt::Key_Escape);
     QVERIFY2(waitUntil([&] { return statusPanel() == QLatin1String("Status"); }), qPrintable(statusPanel()));

@@ -269,8 +269,7 @@ void tst_Formatting::listsShowTheFormattingAtTheCursor_data()
 
     QTest::newRow("cursor in the first word") << 2 << 0 << QStringList{"Liberation Sans", "8"};
     QTest::newRow("cursor in the second word") << 6 << 0 << QStringList{"Liberation Mono", "20"};
-    QTest::newRow("second word selected backwards")
-        << 7 << int(Qt::Key_Left) << QStringList{"Liberation Mono", "20"};
+    QTest::newRow("second word selected backwards") << 7 << int(Qt::Key_Left) << QStringList{"Liberation Mono", "20"};
     QTest::newRow("first word selected") << 0 << int(Qt::Key_Right) << QStringList{"Liberation Sans", "8"};
     QTest::newRow("selection over both words") << 7 << int(Qt::Key_Home) << QStringList{"", ""};
 }
@@ -285,8 +284,8 @@ void tst_Formatting::listsShowTheFormattingAtTheCursor()
     // Away first, so that the lists have to change to show the place.
     clickInText(click == 2 ? 6 : 2);
     clickInText(click);
-    const Qt::KeyboardModifiers words = key == Qt::Key_Home ? Qt::ShiftModifier
-                                                            : Qt::ShiftModifier | Qt::ControlModifier;
+    const Qt::KeyboardModifiers words =
+        key == Qt::Key_Home ? Qt::ShiftModifier : Qt::ShiftModifier | Qt::ControlModifier;
     if (key)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), words);
     QCOMPARE(listsShown(), shown);

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QStyleOptionTitleBar>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMdiArea>
@@ -59,6 +60,7 @@ private slots:
     void cleanup();
     void opensOnLastFolder();
     void opensOnlyOnce();
+    void opensWideEnoughForItsCaptions();
     void clickShowsPathAndDoubleClickOpens();
     void editOpensSelected();
     void refreshShowsNewSet();
@@ -207,6 +209,33 @@ void tst_frmThumbs::opensOnLastFolder()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     QVERIFY(m_main->grab().save(QStringLiteral("/tmp/tarvelin-photo-explorer.png")));
+}
+
+void tst_frmThumbs::opensWideEnoughForItsCaptions()
+{
+    // No stored place: the window opens at the size it chooses itself.
+    frmThumbs *form = openExplorer();
+    QVERIFY(form);
+    auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    QVERIFY(!sub->isMaximized());
+
+    QStyleOptionTitleBar title;
+    title.initFrom(sub);
+    title.text = sub->windowTitle();
+    title.titleBarFlags = sub->windowFlags();
+    title.subControls = QStyle::SC_All;
+    title.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, sub));
+    const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarLabel, sub);
+    const int captionWidth =
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(sub->windowTitle());
+    QVERIFY2(label.width() >= captionWidth, qPrintable(QStringLiteral("%1 < %2").arg(label.width()).arg(captionWidth)));
+
+    auto *toolbar = form->findChild<QWidget *>(QStringLiteral("tbrMain"));
+    auto *count = form->findChild<QLabel *>(QStringLiteral("lblCount"));
+    QVERIFY(count->text().endsWith(u"Imágenes: 10") || count->text().endsWith(u"Imágenes: 9"));
+    const QRect shown(count->mapTo(toolbar, QPoint()), count->size());
+    QVERIFY2(toolbar->rect().contains(shown),
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(shown.x()).arg(shown.width()).arg(toolbar->width())));
 }
 
 void tst_frmThumbs::opensOnlyOnce()

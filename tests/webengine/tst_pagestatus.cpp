@@ -21,12 +21,12 @@ void tst_PageStatus::text_data()
     QTest::newRow("load under way") << QStringList{"start", "40"} << "Cargando página... 40%";
     QTest::newRow("load finished") << QStringList{"start", "40", "finish"} << "";
     QTest::newRow("link under the pointer") << QStringList{"link http://127.0.0.1/a"} << "http://127.0.0.1/a";
-    QTest::newRow("link before the progress") << QStringList{"start", "40", "link http://127.0.0.1/a"}
-                                              << "http://127.0.0.1/a";
+    QTest::newRow("link before the progress")
+        << QStringList{"start", "40", "link http://127.0.0.1/a"} << "http://127.0.0.1/a";
     QTest::newRow("pointer off the link while loading")
         << QStringList{"start", "40", "link http://127.0.0.1/a", "link ", "75"} << "Cargando página... 75%";
-    QTest::newRow("new load after a finished one") << QStringList{"start", "100", "finish", "start"}
-                                                   << "Cargando página... 0%";
+    QTest::newRow("new load after a finished one")
+        << QStringList{"start", "100", "finish", "start"} << "Cargando página... 0%";
 }
 
 void tst_PageStatus::text()
