@@ -4,16 +4,13 @@
 #include "editor/ToolbarImage.h"
 #include "editor/frmDocument.h"
 #include "platform/CommandActions.h"
-#include "platform/FontFamilies.h"
 #include "platform/InformationBox.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
-#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QToolBar>
 
 namespace {
@@ -141,29 +138,6 @@ void DocumentCommands::showFormatting()
     m_alignLeft->setChecked(aligned(RichTextBox::AlignLeft));
     m_center->setChecked(aligned(RichTextBox::AlignCenter));
     m_alignRight->setChecked(aligned(RichTextBox::AlignRight));
-    if (text)
-        showFont(text);
-}
-
-void DocumentCommands::showFont(const RichTextBox *text)
-{
-    // Showing is not choosing: the lists apply an entry only when a person picks it.
-    const QSignalBlocker fontsQuiet(m_fonts);
-    const QSignalBlocker sizesQuiet(m_sizes);
-    m_fonts->setCurrentIndex(fontEntry(text->selFontName()));
-    const double size = text->selFontSize();
-    m_sizes->setCurrentIndex(size > 0 ? m_sizes->findText(QString::number(size)) : -1);
-}
-
-int DocumentCommands::fontEntry(const QString &family) const
-{
-    if (family.isEmpty())
-        return -1;
-    const int listed = m_fonts->findText(family, Qt::MatchFixedString);
-    if (listed >= 0)
-        return listed;
-    // A family that is not installed shows as the one drawn in its place.
-    return m_fonts->findText(FontFamilies::plainName(QFontInfo(QFont(family)).family()), Qt::MatchFixedString);
 }
 
 void DocumentCommands::applyFontName(int index)

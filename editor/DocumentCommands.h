@@ -15,10 +15,9 @@ class QComboBox;
 class QMenu;
 class QToolBar;
 
-// The main window's formatting commands: bold, italic, underline, the
-// alignment buttons and the font and size lists, which also show the
-// formatting at the active document's cursor; the help button; the two
-// colour menus.
+// The main window's formatting commands: bold, italic, underline and the
+// alignment buttons, which also show the formatting at the active document's
+// cursor; the help button; the font and size lists; the two colour menus.
 // Each acts on the active document and does nothing when the active child is
 // not a document.
 class DocumentCommands : public QObject
@@ -59,9 +58,6 @@ private:
     void align(int alignment);
     void followDocument(frmDocument *document);
     void showFormatting();
-    // The lists show the font and size at the cursor, an empty entry where the selection mixes them.
-    void showFont(const RichTextBox *text);
-    int fontEntry(const QString &family) const;
     void applyFontName(int index);
     void applyFontSize(int index);
     void addColorMenu(QMenu *menu, const char *name, const char *caption, ApplyColor apply);

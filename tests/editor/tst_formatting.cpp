@@ -4,7 +4,6 @@
 #include "platform/Units.h"
 #include "support/TestSupport.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
@@ -30,9 +29,6 @@ private slots:
     void alignmentFollowsCursor();
     void alignmentButtonsSetParagraphs();
     void listChoicesApplyToSelection();
-    void listsShowTheFormattingAtTheCursor_data();
-    void listsShowTheFormattingAtTheCursor();
-    void listsFollowTheActiveDocument();
     void typingIntoListsIsIgnored();
     void colourMenus();
     void newDocumentStartsWhite();
@@ -44,13 +40,6 @@ private:
     RichTextBox *text() const { return m_window->activeDocument()->rtfText(); }
     void typeAndSelect(const QString &typed, int start, int length);
     void select(int start, int length);
-    // A person's ways: a click into the text at a character position, and a
-    // click on the list, then on its entry.
-    void clickInText(int position);
-    bool chooseEntry(QComboBox *list, const QString &entry);
-    // "uno dos" typed, "uno " chosen as Liberation Sans 8 and "dos" as Liberation Mono 20.
-    void typeTwoFormattedWords();
-    QStringList listsShown() const;
 
     std::unique_ptr<TestSupport::ScopedConfigHome> m_config;
     QPointer<frmMain> m_window;
@@ -82,50 +71,6 @@ void tst_Formatting::typeAndSelect(const QString &typed, int start, int length)
     text()->setFocus();
     QTest::keyClicks(text(), typed);
     select(start, length);
-}
-
-void tst_Formatting::clickInText(int position)
-{
-    QTextCursor cursor(text()->document());
-    cursor.setPosition(position);
-    QTest::mouseClick(text()->viewport(), Qt::LeftButton, {}, text()->cursorRect(cursor).center());
-}
-
-bool tst_Formatting::chooseEntry(QComboBox *list, const QString &entry)
-{
-    const int row = list->findText(entry);
-    if (row < 0)
-        return false;
-    QTest::mouseClick(list, Qt::LeftButton);
-    QAbstractItemView *view = list->view();
-    if (!QTest::qWaitFor([&] { return view->isVisible(); }))
-        return false;
-    // The list ignores a release that comes as quickly as a double click's.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QModelIndex index = list->model()->index(row, list->modelColumn());
-    view->scrollTo(index);
-    const QPoint place(view->viewport()->width() / 2, view->visualRect(index).center().y());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place);
-    return QTest::qWaitFor([&] { return !view->isVisible(); });
-}
-
-void tst_Formatting::typeTwoFormattedWords()
-{
-    QWidget *typing = TestSupport::focusForTyping(text());
-    QVERIFY(typing);
-    QTest::keyClicks(typing, QStringLiteral("uno dos"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
-    QVERIFY(chooseEntry(m_window->sizeList(), QStringLiteral("20")));
-    QVERIFY(chooseEntry(m_window->fontList(), QStringLiteral("Liberation Mono")));
-    clickInText(0);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
-    QVERIFY(chooseEntry(m_window->fontList(), QStringLiteral("Liberation Sans")));
-    QVERIFY(chooseEntry(m_window->sizeList(), QStringLiteral("8")));
-}
-
-QStringList tst_Formatting::listsShown() const
-{
-    return {m_window->fontList()->currentText(), m_window->sizeList()->currentText()};
 }
 
 void tst_Formatting::toggleButtons_data()
@@ -251,72 +196,14 @@ void tst_Formatting::listChoicesApplyToSelection()
     fonts->setCurrentIndex(lastFont);
     QCOMPARE(text()->selFontName(), fonts->itemText(lastFont));
 
-    // Only the selection took the size.
+    // Choosing the entry already shown applies it again to a new selection.
     select(0, 3);
     QCOMPARE(text()->selFontSize(), 8.0);
-    // A mixed selection shows no size, and choosing one sets it throughout.
-    select(0, 7);
-    QCOMPARE(sizes->currentIndex(), -1);
-    sizes->setCurrentIndex(sizes->findText(QStringLiteral("20")));
-    QCOMPARE(text()->selFontSize(), 20.0);
-}
-
-void tst_Formatting::listsShowTheFormattingAtTheCursor_data()
-{
-    QTest::addColumn<int>("click");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<QStringList>("shown");
-
-    QTest::newRow("cursor in the first word") << 2 << 0 << QStringList{"Liberation Sans", "8"};
-    QTest::newRow("cursor in the second word") << 6 << 0 << QStringList{"Liberation Mono", "20"};
-    QTest::newRow("second word selected backwards") << 7 << int(Qt::Key_Left) << QStringList{"Liberation Mono", "20"};
-    QTest::newRow("first word selected") << 0 << int(Qt::Key_Right) << QStringList{"Liberation Sans", "8"};
-    QTest::newRow("selection over both words") << 7 << int(Qt::Key_Home) << QStringList{"", ""};
-}
-
-void tst_Formatting::listsShowTheFormattingAtTheCursor()
-{
-    QFETCH(int, click);
-    QFETCH(int, key);
-    QFETCH(QStringList, shown);
-
-    typeTwoFormattedWords();
-    // Away first, so that the lists have to change to show the place.
-    clickInText(click == 2 ? 6 : 2);
-    clickInText(click);
-    const Qt::KeyboardModifiers words =
-        key == Qt::Key_Home ? Qt::ShiftModifier : Qt::ShiftModifier | Qt::ControlModifier;
-    if (key)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), words);
-    QCOMPARE(listsShown(), shown);
-    // Showing changed nothing in the text.
-    select(0, 4);
-    QCOMPARE(listsShown(), (QStringList{"Liberation Sans", "8"}));
-    select(4, 3);
-    QCOMPARE(listsShown(), (QStringList{"Liberation Mono", "20"}));
-}
-
-void tst_Formatting::listsFollowTheActiveDocument()
-{
-    typeTwoFormattedWords();
-    // A choice over a mixed selection sets that property alone, and only there.
-    clickInText(6);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ShiftModifier);
-    QCOMPARE(listsShown(), (QStringList{"", ""}));
-    QVERIFY(chooseEntry(m_window->sizeList(), QStringLiteral("14")));
-    QCOMPARE(listsShown(), (QStringList{"", "14"}));
-    clickInText(7);
-    QCOMPARE(listsShown(), (QStringList{"Liberation Mono", "20"}));
-    clickInText(1);
-    QCOMPARE(listsShown(), (QStringList{"Liberation Sans", "14"}));
-
-    // A new document shows its own font: Times New Roman, drawn in its metric twin.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(m_window->activeDocument()->windowTitle(), QStringLiteral("Documento 2"));
-    QCOMPARE(listsShown(), (QStringList{"Liberation Serif", "12"}));
-    m_window->mdiArea()->activatePreviousSubWindow();
-    QCOMPARE(m_window->activeDocument()->windowTitle(), QStringLiteral("Documento 1"));
-    QCOMPARE(listsShown(), (QStringList{"Liberation Sans", "14"}));
+    emit sizes->activated(sizes->currentIndex());
+    QCOMPARE(text()->selFontSize(), 36.0);
+    // The lists do not follow the selection.
+    select(4, 0);
+    QCOMPARE(sizes->currentText(), QStringLiteral("36"));
 }
 
 void tst_Formatting::typingIntoListsIsIgnored()
