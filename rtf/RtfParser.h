@@ -11,11 +11,13 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QPointer>
 #include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextFormat>
+#include <QTextList>
 #include <QTextOption>
 
 #include <array>
@@ -25,7 +27,6 @@
 
 class QImage;
 class QTextDocument;
-class QTextList;
 class QTextListFormat;
 class QTextTable;
 struct RtfMetafile;
@@ -523,8 +524,9 @@ private:
     std::map<int, int> m_listOverrides; // \ls number to list id
     int m_overrideListId = 0;
     QString m_levelText;
-    std::map<std::pair<int, int>, QTextList *> m_listsMade;  // by \ls and level
-    std::array<QTextList *, 10> m_numberingLists{};           // old-style, by level, while they run
+    // A list is gone when its last item is: the pointers tell.
+    std::map<std::pair<int, int>, QPointer<QTextList>> m_listsMade; // by \ls and level
+    std::array<QPointer<QTextList>, 10> m_numberingLists;             // old-style, by level, while they run
 };
 
 } // namespace RtfParsing

@@ -128,7 +128,7 @@ void Parser::labelParagraph(const ParaState &para)
     }
     if (para.numbering < 0 || para.numbering >= int(m_numberings.size())) {
         m_previousNumberLevel = -1;
-        m_numberingLists.fill(nullptr);
+        m_numberingLists.fill({});
         return;
     }
     const Numbering &numbering = m_numberings[size_t(para.numbering)];
@@ -208,7 +208,7 @@ QTextList *Parser::listFor(const Numbering &numbering)
         format.setNumberSuffix(numbering.after);
     }
     const int level = numbering.level;
-    QTextList *&list = m_numberingLists[size_t(level)];
+    QPointer<QTextList> &list = m_numberingLists[size_t(level)];
     const bool restart = m_previousNumberLevel < 0 || level > m_previousNumberLevel;
     m_previousNumberLevel = level;
     if (restart || !list || list->format() != format)
@@ -220,7 +220,7 @@ QTextList *Parser::listFor(const ParaState &para)
 {
     const std::pair<int, int> key{para.list, para.listLevel};
     const auto made = m_listsMade.find(key);
-    if (made != m_listsMade.end())
+    if (made != m_listsMade.end() && made->second)
         return made->second;
     const auto named = m_listOverrides.find(para.list);
     const int id = named == m_listOverrides.end() ? 0 : named->second;
@@ -240,7 +240,7 @@ QTextList *Parser::listFor(const ParaState &para)
     if (m_listsMade.size() >= MaxNumberings)
         return nullptr;
     QTextList *list = QTextCursor(m_cursor.block()).createList(format);
-    m_listsMade.emplace(key, list);
+    m_listsMade[key] = list;
     return list;
 }
 
