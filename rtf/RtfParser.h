@@ -11,11 +11,13 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QPointer>
 #include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextFormat>
+#include <QTextList>
 #include <QTextOption>
 
 #include <array>
@@ -25,6 +27,7 @@
 
 class QImage;
 class QTextDocument;
+class QTextListFormat;
 class QTextTable;
 struct RtfMetafile;
 
@@ -57,6 +60,9 @@ enum class Dest : quint8 {
     Numbering,       // {\pn}: how old-style numbered paragraphs are labelled
     NumberingBefore, // {\pntxtb}: label text before the number
     NumberingAfter,  // {\pntxta}: label text after the number
+    ListTable,       // {\*\listtable}: the lists' levels
+    LevelText,       // {\leveltext}: a level's label, numbers as placeholders
+    ListOverrides,   // {\*\listoverridetable}: which list each \ls names
 };
 
 enum class PictureType : quint8 { Other, Png, Jpeg, Dib, Wmf, Emf };
@@ -115,6 +121,8 @@ struct ParaState
     quint8 nextTabKind = QTextOption::LeftTab;
     int tableLevel = 0; // 0 outside tables, 1 in a table, 2 in a table in a table...
     int numbering = -1; // index of the old-style numbering that labels the paragraph
+    int list = 0;       // \ls: the list the paragraph is an item of, 0 for none
+    int listLevel = 0;  // \ilvl
 };
 
 struct Group
@@ -218,6 +226,23 @@ struct Numbering
     QString after;
 };
 
+// A level of a {\list}: its label.
+struct ListLevel
+{
+    bool bullet = false;
+    bool numbered = true; // \levelnfc255 shows no number
+    NumberStyle style = NumberStyle::Decimal;
+    int start = 1;
+    QString before;
+    QString after;
+};
+
+struct ListDefinition
+{
+    int id = 0;
+    std::vector<ListLevel> levels;
+};
+
 struct Picture
 {
     PictureType type = PictureType::Other;
@@ -314,6 +339,7 @@ private:
     void softBreak();
     void finish();
     void takeParagraph(const ParaState &para);
+    void setParagraphFormat(QTextBlockFormat format);
 
     void openFontTable();
     void selectFont(int number);
@@ -366,6 +392,20 @@ private:
     void addNumberingText(const QString &text);
     void labelParagraph(const ParaState &para);
     QString numberLabel(const Numbering &numbering);
+    // Lists: RtfReaderLists.cpp
+    void openListTable(Dest dest);
+    void addListDefinition();
+    void addListLevel();
+    ListLevel *listLevelRead();
+    void openLevelText();
+    void endLevelText();
+    void setListId(int id);
+    void setList(int number);
+    QTextList *listFor(const ParaState &para);
+    QTextList *listFor(const Numbering &numbering);
+    static bool listFormat(bool bullet, NumberStyle style, const QString &text, const QString &font,
+                           QTextListFormat &format);
+    void makeListItem(QTextList *list, bool labelled);
 
     // Pictures and drawing shapes: RtfReaderPictures.cpp
     void openPicture();
@@ -480,6 +520,13 @@ private:
     bool m_paragraphEnded = false;    // no text since the last paragraph or cell ended
     int m_previousNumberLevel = -1;   // level of the previous paragraph's number, -1 for none
     std::array<int, 10> m_numberCounters{};
+    std::vector<ListDefinition> m_lists;
+    std::map<int, int> m_listOverrides; // \ls number to list id
+    int m_overrideListId = 0;
+    QString m_levelText;
+    // A list is gone when its last item is: the pointers tell.
+    std::map<std::pair<int, int>, QPointer<QTextList>> m_listsMade; // by \ls and level
+    std::array<QPointer<QTextList>, 10> m_numberingLists;             // old-style, by level, while they run
 };
 
 } // namespace RtfParsing

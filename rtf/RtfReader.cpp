@@ -6,6 +6,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <algorithm>
 
@@ -116,6 +117,8 @@ void Parser::closeGroup()
         m_fonts[m_fontNumber].alternate = m_decoder.decode(m_fontAlternate, fontCodePage()).trimmed();
     if (closing == Dest::NumberingBefore || closing == Dest::NumberingAfter)
         addNumberingText({});
+    if (closing == Dest::LevelText)
+        endLevelText();
     if (m_groups.size() <= 1) {
         m_done = true; // the document's own group has ended
         return;
@@ -437,9 +440,16 @@ void Parser::addByte(char byte)
         if (m_numberingBytes.size() < 64)
             m_numberingBytes.append(byte);
         break;
+    case Dest::LevelText:
+        if (m_levelText.size() < 64)
+            m_levelText += static_cast<unsigned char>(byte) < 0x20 ? QString(QChar(static_cast<unsigned char>(byte)))
+                                                                  : m_decoder.decode(QByteArray(1, byte), m_ansiCodePage);
+        break;
     case Dest::Upr:
     case Dest::Shape:
     case Dest::Numbering:
+    case Dest::ListTable:
+    case Dest::ListOverrides:
         break;
     }
 }
@@ -454,6 +464,11 @@ void Parser::addChar(char16_t c)
     }
     if (g.dest == Dest::NumberingBefore || g.dest == Dest::NumberingAfter) {
         addNumberingText(QString(QChar(c)));
+        return;
+    }
+    if (g.dest == Dest::LevelText) {
+        if (m_levelText.size() < 64)
+            m_levelText += QChar(c);
         return;
     }
     if (g.dest != Dest::Text || g.chr.hidden)
@@ -528,9 +543,18 @@ void Parser::beginContent()
     if (!m_parPending)
         return;
     m_parPending = false;
-    m_cursor.setBlockFormat(blockFormat(m_pendingPara));
+    setParagraphFormat(blockFormat(m_pendingPara));
     m_cursor.insertBlock(blockFormat(state().para), charFormat(state().chr));
     m_ownsLastBlock = true;
+}
+
+// A paragraph's format, set again when its paragraph ends, keeps the list
+// the paragraph is an item of.
+void Parser::setParagraphFormat(QTextBlockFormat format)
+{
+    if (const QTextList *list = m_cursor.block().textList())
+        format.setObjectIndex(list->objectIndex());
+    m_cursor.setBlockFormat(format);
 }
 
 void Parser::paragraphBreak()
@@ -594,9 +618,9 @@ void Parser::finish()
     if (m_parPending && !m_atDocumentEnd)
         beginContent();
     if (m_parPending)
-        m_cursor.setBlockFormat(blockFormat(m_pendingPara));
+        setParagraphFormat(blockFormat(m_pendingPara));
     else if (m_ownsLastBlock)
-        m_cursor.setBlockFormat(blockFormat(m_lastPara));
+        setParagraphFormat(blockFormat(m_lastPara));
 }
 
 // A change of table level ends the text run: the two parts go to

@@ -158,6 +158,27 @@ const Parser::Keyword Parser::s_keywords[] = {
     {"pnlcrm", [](Parser &p, Parameter) { if (Numbering *numbering = p.numberingRead()) numbering->style = NumberStyle::LowerRoman; }},
     {"pnstart", [](Parser &p, Parameter v) { if (Numbering *numbering = p.numberingRead()) numbering->start = qBound(0, v.value, 32767); }},
     {"pnf", [](Parser &p, Parameter v) { if (Numbering *numbering = p.numberingRead()) numbering->font = v.value; }},
+    // lists
+    {"listtable", [](Parser &p, Parameter) { p.openListTable(Dest::ListTable); }, KeywordKind::Destination},
+    {"listoverridetable", [](Parser &p, Parameter) { p.openListTable(Dest::ListOverrides); }, KeywordKind::Destination},
+    {"list", [](Parser &p, Parameter) { p.addListDefinition(); }, KeywordKind::Destination},
+    {"listlevel", [](Parser &p, Parameter) { p.addListLevel(); }, KeywordKind::Destination},
+    {"leveltext", [](Parser &p, Parameter) { p.openLevelText(); }, KeywordKind::Destination},
+    {"listoverride", [](Parser &p, Parameter) { if (p.state().dest != Dest::ListOverrides) p.skipGroup(); }, KeywordKind::Destination},
+    {"listid", [](Parser &p, Parameter v) { p.setListId(v.value); }},
+    {"ls", [](Parser &p, Parameter v) { p.setList(v.value); }},
+    {"ilvl", [](Parser &p, Parameter v) { p.para().listLevel = qBound(0, v.value, 8); }},
+    {"levelstartat", [](Parser &p, Parameter v) { if (ListLevel *level = p.listLevelRead()) level->start = v.value; }},
+    {"levelnfc", [](Parser &p, Parameter v) {
+        ListLevel *level = p.listLevelRead();
+        if (!level)
+            return;
+        level->bullet = v.value == 23;
+        level->numbered = v.value != 255;
+        static const NumberStyle styles[] = {NumberStyle::Decimal, NumberStyle::UpperRoman, NumberStyle::LowerRoman,
+                                             NumberStyle::UpperLetter, NumberStyle::LowerLetter};
+        level->style = v.value >= 0 && v.value < 5 ? styles[v.value] : NumberStyle::Decimal;
+    }},
     // pictures and drawing shapes
     {"pict", [](Parser &p, Parameter) { p.openPicture(); }, KeywordKind::Destination},
     {"shppict", [](Parser &, Parameter) {}, KeywordKind::Destination},
@@ -192,6 +213,7 @@ const Parser::Keyword Parser::s_keywords[] = {
 
 const std::pair<const char *, const char *> Parser::s_aliases[] = {
     {"pntext", "listtext"},
+    {"levelnfcn", "levelnfc"},
     {"tc", "footnote"},
     {"xe", "footnote"},
     {"bkmkend", "footnote"},
@@ -331,17 +353,11 @@ const char *const Parser::s_skipped[] = {
     "latentstyles",
     "lchars",
     "levelnumbers",
-    "leveltext",
     "lfolevel",
     "linkval",
-    "list",
-    "listlevel",
     "listname",
-    "listoverride",
-    "listoverridetable",
     "listpicture",
     "liststylename",
-    "listtable",
     "lsdlockedexcept",
     "mailmerge",
     "manager",

@@ -90,7 +90,7 @@ void Parser::settlePendingParagraph()
     if (!m_parPending)
         return;
     m_parPending = false;
-    m_cursor.setBlockFormat(blockFormat(m_pendingPara));
+    setParagraphFormat(blockFormat(m_pendingPara));
 }
 
 // Puts the cursor where content at the given table level goes: into the
@@ -294,7 +294,7 @@ void Parser::endCell(int level)
     flushText();
     enterTables(level);
     settlePendingParagraph();
-    m_cursor.setBlockFormat(blockFormat(state().para));
+    setParagraphFormat(blockFormat(state().para));
     labelParagraph(state().para);
     OpenTable &open = m_tables[size_t(level - 1)];
     ++open.cell;

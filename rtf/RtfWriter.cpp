@@ -78,6 +78,8 @@ private:
     std::vector<int> columnEdges(const QTextTable *table) const;
     void paragraph(const QTextBlock &block);
     void listLabel(const QTextBlock &block);
+    int listNumber(const QTextList *list);
+    QByteArray listTables() const;
     void fragment(const QTextFragment &fragment, int from, int to);
     void characterFormat(const QTextCharFormat &format);
     void keeper(const QTextCharFormat &format);
@@ -109,6 +111,7 @@ private:
     QList<QColor> m_colors;
     QHash<QRgb, int> m_colorIndex;
     QHash<int, QByteArray> m_formatMarkup;
+    std::vector<const QTextList *> m_lists; // in the order of their \\ls numbers
     QByteArray m_body;
     int m_start = 0;
     int m_end = 0;
@@ -469,6 +472,7 @@ QByteArray Writer::header(const QByteArray &settings) const
                    + QByteArray::number(color.blue()) + ";");
     }
     rtf.append("}\n");
+    rtf.append(listTables());
     rtf.append(settings);
     return rtf;
 }
@@ -542,41 +546,95 @@ void Writer::paragraph(const QTextBlock &block)
     m_body.append(' ');
 }
 
-// The label as text that any reader shows, and the numbering for readers
-// that number paragraphs themselves (they leave the label text out).
+int Writer::listNumber(const QTextList *list)
+{
+    const auto found = std::find(m_lists.cbegin(), m_lists.cend(), list);
+    if (found != m_lists.cend())
+        return int(found - m_lists.cbegin()) + 1;
+    m_lists.push_back(list);
+    return int(m_lists.size());
+}
+
+// Each list goes into the list table as a list of one level, which its
+// items name by their \\ls number.
+QByteArray Writer::listTables() const
+{
+    if (m_lists.empty())
+        return {};
+    QByteArray rtf("{\\*\\listtable");
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        const QTextListFormat format = m_lists[i]->format();
+        const QByteArray id = QByteArray::number(int(i) + 1);
+        int kind = 0;
+        QString text;
+        switch (format.style()) {
+        case QTextListFormat::ListDisc:
+            kind = 23;
+            text = QStringLiteral("\u2022");
+            break;
+        case QTextListFormat::ListCircle:
+            kind = 23;
+            text = QStringLiteral("\u25E6");
+            break;
+        case QTextListFormat::ListSquare:
+            kind = 23;
+            text = QStringLiteral("\u25AA");
+            break;
+        default:
+            kind = format.style() == QTextListFormat::ListUpperRoman   ? 1
+                   : format.style() == QTextListFormat::ListLowerRoman ? 2
+                   : format.style() == QTextListFormat::ListUpperAlpha ? 3
+                   : format.style() == QTextListFormat::ListLowerAlpha ? 4
+                                                                        : 0;
+            text = format.numberPrefix() + QChar(0)
+                   + (format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral("."));
+            break;
+        }
+        const QByteArray kindWords = "\\levelnfc" + QByteArray::number(kind) + "\\levelnfcn" + QByteArray::number(kind);
+        rtf.append("\n{\\list\\listtemplateid" + id + "\\listsimple{\\listlevel" + kindWords
+                   + "\\leveljc0\\levelstartat1\\levelfollow0{\\leveltext\\'"
+                   + QByteArray::number(qMin(int(text.size()), 255), 16).rightJustified(2, '0'));
+        Writer escaper(m_document);
+        for (const QChar c : text) {
+            if (c.unicode() == 0)
+                escaper.m_body.append("\\'00");
+            else
+                escaper.text(QStringView(&c, 1));
+        }
+        rtf.append(escaper.m_body);
+        rtf.append(";}{\\levelnumbers" + QByteArray(kind == 23 ? "" : "\\'01") + ";}\\fi-360\\li720}\\listid" + id + "}");
+    }
+    rtf.append("}\n{\\*\\listoverridetable");
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        const QByteArray id = QByteArray::number(int(i) + 1);
+        rtf.append("{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}");
+    }
+    rtf.append("}\n");
+    return rtf;
+}
+
+// The item names its list (see listTables()), and carries its label as
+// text for readers that do not number paragraphs themselves.
 void Writer::listLabel(const QTextBlock &block)
 {
     const QTextList *list = block.textList();
-    const QTextListFormat::Style style = list->format().style();
-    const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
-                        || style == QTextListFormat::ListSquare;
-    m_body.append("{\\pntext\\f0 ");
-    text(bullet ? QStringView(u"\u2022") : QStringView(list->itemText(block)));
-    m_body.append("\\tab}");
-    if (bullet) {
-        m_body.append("{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\u8226\\'95}}");
-        return;
-    }
-    const char *numbering = "\\pndec";
-    switch (style) {
-    case QTextListFormat::ListLowerAlpha:
-        numbering = "\\pnlcltr";
+    number("\\ls", listNumber(list));
+    m_body.append("\\ilvl0{\\pntext\\f0 ");
+    switch (list->format().style()) {
+    case QTextListFormat::ListDisc:
+        text(u"\u2022");
         break;
-    case QTextListFormat::ListUpperAlpha:
-        numbering = "\\pnucltr";
+    case QTextListFormat::ListCircle:
+        text(u"\u25E6");
         break;
-    case QTextListFormat::ListLowerRoman:
-        numbering = "\\pnlcrm";
-        break;
-    case QTextListFormat::ListUpperRoman:
-        numbering = "\\pnucrm";
+    case QTextListFormat::ListSquare:
+        text(u"\u25AA");
         break;
     default:
+        text(list->itemText(block));
         break;
     }
-    m_body.append("{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1");
-    m_body.append(numbering);
-    m_body.append("{\\pntxta .}}");
+    m_body.append("\\tab}");
 }
 
 void Writer::fragment(const QTextFragment &piece, int from, int to)

@@ -1,6 +1,11 @@
 #include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
+#include "support/ShownText.h"
 
+#include <QFile>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextList>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -11,7 +16,7 @@ QString readText(const QByteArray &rtf)
     QTextDocument document;
     QTextCursor cursor(&document);
     RtfReader::insert(rtf, cursor);
-    return document.toPlainText();
+    return shownText(document);
 }
 
 } // namespace
@@ -24,6 +29,7 @@ class tst_RtfNumbering : public QObject
 private slots:
     void labels_data();
     void labels();
+    void listTableItems();
 };
 
 void tst_RtfNumbering::labels_data()
@@ -87,6 +93,31 @@ void tst_RtfNumbering::labels()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, text);
     QCOMPARE(readText(rtf), text);
+}
+
+// Paragraphs of the list table's lists are items of lists, which keep them
+// together across other paragraphs; a list Qt cannot count (from 5) keeps
+// its labels as text. Saved and read again, they are the same.
+void tst_RtfNumbering::listTableItems()
+{
+    QFile file(QStringLiteral(TARVELIN_TEST_DATA "/rtf/kept/lo-lists.rtf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QVERIFY(RtfReader::insert(file.readAll(), cursor));
+    const QString shown = QString::fromUtf16(u"Compras:\n\u2022\tPan\n\u2022\tLeche\n\u25E6\tDesnatada\nPasos:\n"
+                                             u"1.\tAbrir\na)\tCon cuidado\n2.\tCerrar\n5.\tDesde cinco");
+    QCOMPARE(shownText(document), shown);
+    const auto list = [&](int block) { return document.findBlockByNumber(block).textList(); };
+    QVERIFY(list(1) && list(1) == list(2) && list(3) && list(3) != list(1));
+    QVERIFY(list(5) && list(5) == list(7) && list(6) && list(6) != list(5));
+    QVERIFY(!list(8));
+    QCOMPARE(document.findBlockByNumber(1).text(), QStringLiteral("Pan"));
+
+    QTextDocument again;
+    QTextCursor againCursor(&again);
+    QVERIFY(RtfReader::insert(RtfWriter::write(&document), againCursor));
+    QCOMPARE(shownText(again), shown);
 }
 
 QTEST_MAIN(tst_RtfNumbering)

@@ -1,5 +1,5 @@
-#include "rtf/RtfKeptParts.h"
 #include "rtf/RtfReader.h"
+#include "support/ShownText.h"
 #include "support/TextFragments.h"
 
 #include <QBuffer>
@@ -18,22 +18,9 @@ using TestSupport::formatOf;
 
 // The document's text with a line for each paragraph; table cells and the
 // end of a table begin lines too.
-// The text as the window shows it: a kept part shows its label, if any.
 QString lines(const QTextDocument &document)
 {
-    QString text = document.toRawText();
-    for (qsizetype i = text.size() - 1; i >= 0; --i) {
-        if (text.at(i) != QChar::ObjectReplacementCharacter)
-            continue;
-        QTextCursor after(const_cast<QTextDocument *>(&document));
-        after.setPosition(int(i) + 1);
-        const QTextCharFormat format = after.charFormat();
-        if (RtfKeptParts::isKeeper(format))
-            text.replace(i, 1, format.stringProperty(RtfKeptParts::KeeperLabel));
-    }
-    for (const char16_t separator : {char16_t(QChar::ParagraphSeparator), char16_t(0xFDD0), char16_t(0xFDD1)})
-        text.replace(QChar(separator), u'\n');
-    return text;
+    return shownText(document);
 }
 
 QString readText(const QByteArray &rtf)

@@ -1,5 +1,6 @@
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
+#include "support/ShownText.h"
 
 #include <QImage>
 #include <QTextBlock>
@@ -7,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QtTest>
 
 namespace {
@@ -66,6 +68,7 @@ private slots:
     void picture();
     void link();
     void listLabels();
+    void listNumberText();
 };
 
 void tst_RtfWriter::header()
@@ -350,6 +353,18 @@ void tst_RtfWriter::link()
     QVERIFY(!formatAt(*back, 10).isAnchor());
 }
 
+// Labels around the number go with the list.
+void tst_RtfWriter::listNumberText()
+{
+    const auto document = readBack("{\\rtf1{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart1{\\pntxtb (}{\\pntxta )}}uno\\par dos\\par}");
+    QVERIFY(document);
+    const QByteArray rtf = RtfWriter::write(document.get());
+    QVERIFY2(rtf.contains("{\\pntext\\f0 (ii)\\tab}"), rtf.constData());
+    QVERIFY2(rtf.contains("\\levelnfc2\\levelnfcn2\\leveljc0\\levelstartat1\\levelfollow0{\\leveltext\\'03(\\'00);}"),
+             rtf.constData());
+    QCOMPARE(shownText(*readBack(rtf)), QStringLiteral("(i)\tuno\n(ii)\tdos"));
+}
+
 void tst_RtfWriter::listLabels()
 {
     QTextDocument document;
@@ -363,11 +378,22 @@ void tst_RtfWriter::listLabels()
     cursor.insertText(QStringLiteral("dot"));
 
     const QByteArray rtf = RtfWriter::write(&document);
-    QVERIFY2(rtf.contains("{\\pntext\\f0 2.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta .}}"),
+    QVERIFY2(rtf.contains("\\ls1\\ilvl0{\\pntext\\f0 2.\\tab}"), rtf.constData());
+    QVERIFY2(rtf.contains("{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc0\\levelnfcn0\\leveljc0\\levelstartat1"
+                          "\\levelfollow0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"),
              rtf.constData());
+    QVERIFY2(rtf.contains("\\ls2\\ilvl0{\\pntext\\f0 \\u8226\\'95\\tab}"), rtf.constData());
+    QVERIFY(rtf.contains("{\\listoverride\\listid2\\listoverridecount0\\ls2}"));
     const auto back = readBack(rtf);
     QVERIFY(back);
-    QCOMPARE(rawText(*back), QString::fromUtf16(u"intro\n1.\tone\n2.\ttwo\n\u2022\tdot"));
+    QCOMPARE(shownText(*back), QString::fromUtf16(u"intro\n1.\tone\n2.\ttwo\n\u2022\tdot"));
+    // They come back as lists, not as label text.
+    QTextList *numbered = back->findBlockByNumber(1).textList();
+    QVERIFY(numbered);
+    QCOMPARE(numbered->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(back->findBlockByNumber(2).textList(), numbered);
+    QVERIFY(back->findBlockByNumber(3).textList());
+    QCOMPARE(back->findBlockByNumber(3).textList()->format().style(), QTextListFormat::ListDisc);
     const QTextBlockFormat item = back->findBlockByNumber(1).blockFormat();
     QCOMPARE(item.leftMargin(), document.indentWidth());
     QCOMPARE(item.textIndent(), -24.0);
