@@ -21,7 +21,8 @@ QString usableName(const std::string &bytes, const QString &forbidden)
         if (c != u'\r' && c != u'\n' && !forbidden.contains(c))
             name += c;
     }
-    if (name.trimmed().isEmpty() || name.startsWith(u';') || name.trimmed().startsWith(u'['))
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'['))
         return QStringLiteral("Clave");
     return name;
 }
