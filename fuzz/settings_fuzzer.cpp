@@ -8,6 +8,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -21,15 +22,18 @@ QString usableName(const std::string &bytes, const QString &forbidden)
         if (c != u'\r' && c != u'\n' && !forbidden.contains(c))
             name += c;
     }
-    if (name.trimmed().isEmpty() || name.startsWith(u';') || name.trimmed().startsWith(u'['))
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'['))
         return QStringLiteral("Clave");
     return name;
 }
 
-void check(bool holds)
+void check(bool holds, const char *property)
 {
-    if (!holds)
-        std::abort();
+    if (holds)
+        return;
+    std::fprintf(stderr, "Does not hold: %s\n", property);
+    std::abort();
 }
 
 // Every section's entries, read the way the program reads them.
@@ -88,19 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file(rest.data(), qsizetype(rest.size()));
 
     const IniDocument untouched = IniDocument::fromBytes(file);
-    check(untouched.serialize() == file);
+    check(untouched.serialize() == file, "an untouched file comes back byte for byte");
 
     IniDocument changed = untouched;
     changed.setValue(section, key, value);
-    check(changed.value(section, key) == value);
-    check(othersUnchanged(untouched, changed, section, key));
+    check(changed.value(section, key) == value, "the value set reads back");
+    check(othersUnchanged(untouched, changed, section, key), "no other entry changes");
 
     const IniDocument reread = IniDocument::fromBytes(changed.serialize());
-    check(reread.value(section, key) == value);
+    check(reread.value(section, key) == value, "the value set reads back from the written file");
     const QStringList sections = changed.sections();
     const auto expected = allEntries(changed, sections);
     const auto found = allEntries(reread, sections);
     for (qsizetype i = 0; i < sections.size(); ++i)
-        check(sameEntries(expected.at(i), found.at(i)));
+        check(sameEntries(expected.at(i), found.at(i)), "the written file reads as what was in memory");
     return 0;
 }

@@ -102,8 +102,14 @@ QByteArray IniDocument::serialize() const
     QString text;
     for (const Line &line : m_lines)
         text += line.text + line.end;
-    if (m_windows1252 && TextEncoding::fitsWindows1252(text))
-        return TextEncoding::encodeWindows1252(text);
+    if (m_windows1252 && TextEncoding::fitsWindows1252(text)) {
+        // Once the bytes that made it Windows-1252 are gone, what is left
+        // can happen to be valid UTF-8 ("Ã©" is C3 A9) and would read back
+        // as other text; UTF-8 keeps it as it is.
+        const QByteArray bytes = TextEncoding::encodeWindows1252(text);
+        if (!TextEncoding::isUtf8(bytes))
+            return bytes;
+    }
     return (m_byteOrderMark ? QByteArray(Utf8ByteOrderMark) : QByteArray()) + text.toUtf8();
 }
 

@@ -64,6 +64,9 @@ void tst_IniDocument::setValueChangesOnlyThatValue_data()
     QTest::newRow("windows-1252 file given a character it cannot hold turns utf-8")
         << QByteArray("[Main]\nLast Path=caf\xe9\n") << QStringList{"Main|Name|日本"}
         << QByteArray("[Main]\nLast Path=caf\xc3\xa9\nName=\xe6\x97\xa5\xe6\x9c\xac\n");
+    QTest::newRow("windows-1252 file whose rest would read as other utf-8 text turns utf-8")
+        << QByteArray("[Main]\nA=\xc3\xa9\nB=\xe9\n") << QStringList{"Main|B|x"}
+        << QByteArray("[Main]\nA=\xc3\x83\xc2\xa9\nB=x\n");
     QTest::newRow("utf-8 stays utf-8") << QByteArray("[Main]\nA=caf\xc3\xa9\n") << QStringList{"Main|B|ñ"}
                                        << QByteArray("[Main]\nA=caf\xc3\xa9\nB=\xc3\xb1\n");
     QTest::newRow("byte order mark kept") << QByteArray("\xef\xbb\xbf[Main]\nA=1\n") << QStringList{"Main|A|2"}

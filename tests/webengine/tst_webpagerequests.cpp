@@ -75,6 +75,7 @@ private slots:
     void newWindowRequests();
     void downloadLandsCompleteUnderItsName();
     void cancelledDownloadLeavesNothing();
+    void hostileDownloadNameIsOfferedClean();
     void loginIsAskedForOnce_data();
     void loginIsAskedForOnce();
     void untrustedCertificateShowsErrorPage();
@@ -218,6 +219,27 @@ void tst_WebPageRequests::downloadLandsCompleteUnderItsName()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), contents);
     QCOMPARE(filesIn(m_downloads.path()), QStringList{QStringLiteral("informe anual.txt")});
+}
+
+void tst_WebPageRequests::hostileDownloadNameIsOfferedClean()
+{
+    // The right-to-left override would show "factura\u202Etxt.exe" as "facturaexe.txt".
+    m_server.addDownload(QStringLiteral("/factura"), fileContents(1000), QString::fromUtf8("factura\u202Etxt.exe"));
+    QString offered;
+    const auto script = answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return false;
+        offered = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        dialog->reject();
+        return true;
+    });
+    m_browser->navigate(m_server.url(QStringLiteral("/factura")).toString());
+
+    QVERIFY(waitUntil([&] { return !offered.isEmpty(); }));
+    QCOMPARE(offered, QStringLiteral("facturatxt.exe"));
+    QVERIFY(waitUntil([&] { return m_browser->statusText().isEmpty(); }));
+    QCOMPARE(filesIn(m_downloads.path()), QStringList());
 }
 
 void tst_WebPageRequests::cancelledDownloadLeavesNothing()
