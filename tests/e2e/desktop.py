@@ -10,6 +10,7 @@ import ctypes
 import http.server
 import os
 import re
+import secrets
 import select
 import shutil
 import signal
@@ -361,29 +362,38 @@ class Session:
         return self
 
     def _start_display(self):
-        # Xvfb has been seen to report its display and then take no client on
-        # a loaded machine; it is started once more, and said so, when no
-        # client can connect within 15 s.
-        for attempt in (1, 2):
+        # Two Xvfb starting side by side can be handed the same display
+        # number: the one that loses says "server already running" and still
+        # reports the number, and its session then talks to the other
+        # session's server until that one ends. Each display takes only
+        # clients with the session's own cookie, so a display is ours exactly
+        # when a client with that cookie gets in.
+        authority = os.path.join(self.dir, "Xauthority")
+        cookie = secrets.token_hex(16)
+        self.env["XAUTHORITY"] = authority
+        run("xauth", "-f", authority, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie)
+        for attempt in range(1, 4):
             read_end, write_end = os.pipe()
-            xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+            xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-auth", authority, "-screen", "0",
                                 f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-dpi", "96", "-nolisten", "tcp"],
                                pass_fds=(write_end,), stderr=self._log(f"Xvfb-{attempt}"))
             os.close(write_end)
             with os.fdopen(read_end) as pipe:
                 number = pipe.readline().strip()
-            check(number.isdigit(), "Xvfb did not report a display number")
-            self.env["DISPLAY"] = f":{number}"
-            try:
-                wait_until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0,
-                           f"a client to connect to Xvfb on :{number}", 15)
-                return
-            except Timeout:
-                if attempt == 2:
-                    raise
-                print(f"Xvfb on :{number} took no client in 15 s (running: {xvfb.poll() is None}); "
-                      "starting it again", file=sys.stderr)
-                self._stop(xvfb)
+            if number.isdigit():
+                run("xauth", "-f", authority, "add", f":{number}", "MIT-MAGIC-COOKIE-1", cookie)
+                self.env["DISPLAY"] = f":{number}"
+                try:
+                    wait_until(lambda: xvfb.poll() is None and subprocess.run(
+                        ["xdpyinfo"], env=self.env, capture_output=True).returncode == 0,
+                        f"our Xvfb to take clients on :{number}", 15)
+                    return
+                except Timeout:
+                    pass
+            if attempt == 3:
+                raise AssertionError(f"Xvfb did not get a display of its own (last reported: {number!r})")
+            print(f"Xvfb did not get display :{number} for itself; starting it again", file=sys.stderr)
+            self._stop(xvfb)
 
     def _start_buses(self):
         dbus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
@@ -396,7 +406,7 @@ class Session:
             "the accessibility bus")
         self._spawn(["/usr/libexec/at-spi2-registryd"], stderr=self._log("registryd"))
         # libatspi reads the session bus and display when it is first imported.
-        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+        for key in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             os.environ[key] = self.env[key]
         global pyatspi
         import pyatspi
