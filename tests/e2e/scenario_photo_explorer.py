@@ -50,8 +50,9 @@ def scenario(executable):
         session.menu("Extras", "FotoExplorador")
         explorer = session.mdi_child(is_explorer)
         session.find("label", root=explorer, name=lambda text: text.strip() == f"Imágenes: {PICTURES}")
+        # The count is written before the grid is shown at the end of the scan.
+        wait_until(lambda: len(session.find_all("check box", root=explorer)) >= 30, "30 thumbnails or more shown")
         thumbs = session.find_all("check box", root=explorer)
-        check(len(thumbs) >= 30, f"only {len(thumbs)} thumbnails are shown")
         check(all(thumb.name for thumb in thumbs), "a thumbnail has no caption")
 
         bar = session.find("scroll bar", root=explorer, where=lambda n: extents(n)[3] > 100)
@@ -76,7 +77,7 @@ def scenario(executable):
         session.menu("Extras", "FotoExplorador")
         explorer = session.mdi_child(is_explorer)
         session.find("label", root=explorer, name=lambda text: text.strip() == f"Imágenes: {PICTURES}")
-        check(len(session.find_all("check box", root=explorer)) >= 30, "the second opening shows no grid")
+        wait_until(lambda: len(session.find_all("check box", root=explorer)) >= 30, "the grid at the second opening")
         session.screenshot("/tmp/tarvelin-photo-explorer-cached.png")
 
 
