@@ -369,6 +369,8 @@ class Session:
         # clients with the session's own cookie, so a display is ours exactly
         # when a client with that cookie gets in.
         authority = os.path.join(self.dir, "Xauthority")
+        if os.path.exists(authority):
+            os.remove(authority)
         cookie = secrets.token_hex(16)
         self.env["XAUTHORITY"] = authority
         run("xauth", "-f", authority, "add", ":0", "MIT-MAGIC-COOKIE-1", cookie)
@@ -384,9 +386,9 @@ class Session:
                 run("xauth", "-f", authority, "add", f":{number}", "MIT-MAGIC-COOKIE-1", cookie)
                 self.env["DISPLAY"] = f":{number}"
                 try:
-                    wait_until(lambda: xvfb.poll() is None and subprocess.run(
-                        ["xdpyinfo"], env=self.env, capture_output=True).returncode == 0,
-                        f"our Xvfb to take clients on :{number}", 15)
+                    wait_until(lambda: xvfb.poll() is None and self._display_answers(),
+                               f"our Xvfb to take clients on :{number}", 15)
+                    self._xvfb = xvfb
                     return
                 except Timeout:
                     pass
@@ -394,6 +396,12 @@ class Session:
                 raise AssertionError(f"Xvfb did not get a display of its own (last reported: {number!r})")
             print(f"Xvfb did not get display :{number} for itself; starting it again", file=sys.stderr)
             self._stop(xvfb)
+
+    def _display_answers(self):
+        return subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0
+
+    def _start_registry(self):
+        self._registry = self._spawn(["/usr/libexec/at-spi2-registryd"], stderr=self._log("registryd"))
 
     def _start_buses(self):
         dbus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
@@ -404,7 +412,7 @@ class Session:
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True).returncode == 0,
             "the accessibility bus")
-        self._spawn(["/usr/libexec/at-spi2-registryd"], stderr=self._log("registryd"))
+        self._start_registry()
         # libatspi reads the session bus and display when it is first imported.
         for key in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             os.environ[key] = self.env[key]
@@ -412,19 +420,30 @@ class Session:
         import pyatspi
 
     def _start_window_manager(self):
-        # On a loaded machine openbox has been seen never to take the display;
-        # it is started once more, and said so, before the scenario gives up.
-        for attempt in (1, 2):
+        # On a loaded machine openbox has been seen never to take the display,
+        # and the display itself has been seen to stop answering right after
+        # it first did. Openbox, or the display with it, is started again, and
+        # said so, before the scenario gives up.
+        for attempt in (1, 2, 3):
             openbox = self._spawn(["openbox", "--sm-disable"], stderr=self._log(f"openbox-{attempt}"))
             try:
                 wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env),
                            "openbox to manage the display", 30)
                 return
             except Timeout:
-                if attempt == 2:
+                if attempt == 3:
                     raise
-                print("openbox did not take the display in 30 s; starting it again", file=sys.stderr)
                 self._stop(openbox)
+                if self._display_answers():
+                    print("openbox did not take the display in 30 s; starting it again", file=sys.stderr)
+                    continue
+                print(f"display {self.env['DISPLAY']} stopped answering; starting a new one", file=sys.stderr)
+                self._stop(self._xvfb)
+                self._stop(self._registry)
+                self._start_display()
+                os.environ["DISPLAY"] = self.env["DISPLAY"]
+                os.environ["XAUTHORITY"] = self.env["XAUTHORITY"]
+                self._start_registry()
 
     def start_program(self, *args, env=None):
         app_env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
