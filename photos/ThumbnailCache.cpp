@@ -99,9 +99,9 @@ QSize pictureSizeOf(const QImage &entry, const QString &picturePath)
     return QImageReader(picturePath).size();
 }
 
-// The thumbnail specification's advice: a cache folder that another user
-// owns, or that group or others may write to, may hold anybody's pictures
-// under any name, and is neither read nor written.
+// A cache folder that another user owns, or that group or others may write
+// to, may hold anybody's pictures under any name: it is neither read nor
+// written, and the picture is decoded instead.
 bool isOurFolder(const QString &path)
 {
     struct stat info = {};
