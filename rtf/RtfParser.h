@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextFormat>
 #include <QTextList>
 #include <QTextOption>
@@ -191,8 +192,10 @@ struct OpenTable
 {
     QTextTable *table = nullptr;
     int level = 1;
-    std::vector<int> edges;      // right edges of the columns in twips, when rows were defined
-    std::vector<int> cellStarts; // column of each cell of the current row, then its end
+    std::vector<int> edges;        // right edges of the columns in twips, when rows were defined
+    std::vector<int> cellStarts;   // column of each cell of the current row, then its end
+    std::vector<int> plannedEdges; // the cell edges the current row's cells were placed by
+    int appendedColumns = 0;       // columns the current row's cells added at the right
     int usedRows = 0;
     int row = -1;
     int cell = 0;
@@ -209,6 +212,15 @@ struct OpenTable
         int column;
     };
     std::vector<VerticalMerge> verticalMerges;
+};
+
+// What a cell held, taken out to be put into another column of its row.
+struct CellContent
+{
+    bool taken = false;
+    QTextDocumentFragment fragment;
+    QTextBlockFormat blockFormat; // of its first paragraph, which the fragment does not carry
+    QTextCharFormat blockCharFormat;
 };
 
 enum class NumberStyle : quint8 { Decimal, UpperLetter, LowerLetter, UpperRoman, LowerRoman };
@@ -374,8 +386,15 @@ private:
     static bool zeroWidth(const RowDefinition &definition, int cell);
     void splitColumns(OpenTable &open, int edge);
     void planRow(OpenTable &open);
+    bool definedLate(const OpenTable &open, const RowDefinition &definition) const;
+    void replanRow(OpenTable &open);
+    std::vector<CellContent> takeCells(OpenTable &open, int cells);
+    void putCells(OpenTable &open, const std::vector<CellContent> &contents);
+    void splitRow(OpenTable &open);
+    void reshapeTable(OpenTable &open);
     int columnOf(const OpenTable &open, int cell) const;
     void enterCell(OpenTable &table);
+    static void appendColumn(OpenTable &open);
     void closeTable();
     void endCell(int level);
     void endRow(int level);

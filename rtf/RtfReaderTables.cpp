@@ -199,6 +199,7 @@ void Parser::planRow(OpenTable &open)
 {
     open.cellStarts.clear();
     const std::vector<int> edges = cellEdges(m_rowDefinitions[size_t(open.level)]);
+    open.plannedEdges = edges;
     if (edges.empty())
         return;
     if (open.edges.empty() && open.usedRows == 0
@@ -218,6 +219,107 @@ void Parser::planRow(OpenTable &open)
     }
 }
 
+// Some writers put a row's definition after its cells, and nested rows
+// always have theirs there: the cells were placed by the definition
+// before, or one after another, and the one in force where the row ends
+// is the row's own. Only a table with defined columns can take it.
+bool Parser::definedLate(const OpenTable &open, const RowDefinition &definition) const
+{
+    if (definition.cells.empty() || cellEdges(definition) == open.plannedEdges)
+        return false;
+    return open.usedRows == 1 || int(open.edges.size()) == open.table->columns() - open.appendedColumns;
+}
+
+// Moves the row's cells to the columns its definition gives them.
+void Parser::replanRow(OpenTable &open)
+{
+    const std::vector<CellContent> contents = takeCells(open, open.cell + (open.inCell ? 1 : 0));
+    // Columns the cells added are empty in the rows before.
+    if (open.appendedColumns > 0) {
+        const int columns = open.table->columns() - open.appendedColumns;
+        open.table->removeColumns(columns, open.appendedColumns);
+        open.mergeTop.resize(size_t(columns), -1);
+        open.appendedColumns = 0;
+    }
+    if (open.usedRows == 1)
+        reshapeTable(open);
+    planRow(open);
+    splitRow(open);
+    putCells(open, contents);
+    // The keeper's position may have moved with its cell.
+    m_lastKeeper = -1;
+}
+
+std::vector<CellContent> Parser::takeCells(OpenTable &open, int cells)
+{
+    std::vector<CellContent> contents(size_t(qMax(0, cells)));
+    int previous = -1;
+    for (int i = 0; i < cells; ++i) {
+        // Cells beyond the last column went on in it, and a cell without
+        // width shares its column with the next: the first takes the text.
+        const int column = qMin(columnOf(open, i), open.table->columns() - 1);
+        if (column == previous)
+            continue;
+        previous = column;
+        const QTextTableCell cell = open.table->cellAt(open.row, column);
+        QTextCursor range = cell.firstCursorPosition();
+        CellContent &content = contents[size_t(i)];
+        content.taken = true;
+        content.blockFormat = range.blockFormat();
+        content.blockCharFormat = range.blockCharFormat();
+        range.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        content.fragment = range.selection();
+        range.removeSelectedText();
+        range.setBlockFormat(QTextBlockFormat());
+    }
+    return contents;
+}
+
+void Parser::putCells(OpenTable &open, const std::vector<CellContent> &contents)
+{
+    for (size_t i = 0; i < contents.size(); ++i) {
+        if (!contents[i].taken)
+            continue;
+        int column = columnOf(open, int(i));
+        while (column >= open.table->columns() && open.table->columns() < MaxTableColumns)
+            appendColumn(open);
+        column = qMin(column, open.table->columns() - 1);
+        const QTextTableCell cell = open.table->cellAt(open.row, column);
+        QTextCursor at = cell.lastCursorPosition();
+        if (at.position() != cell.firstCursorPosition().position()) {
+            at.insertBlock(contents[i].blockFormat, contents[i].blockCharFormat);
+        } else {
+            at.setBlockFormat(contents[i].blockFormat);
+            at.setBlockCharFormat(contents[i].blockCharFormat);
+        }
+        at.insertFragment(contents[i].fragment);
+    }
+}
+
+// Undoes the merges that splitting columns made in the current row.
+void Parser::splitRow(OpenTable &open)
+{
+    for (int column = 0; column < open.table->columns(); ++column) {
+        const QTextTableCell cell = open.table->cellAt(open.row, column);
+        if (cell.row() == open.row && cell.column() == column && cell.columnSpan() > 1)
+            open.table->splitCell(open.row, column, 1, 1);
+    }
+}
+
+// A table of one row, its cells taken out, gets the columns of the row's
+// definition.
+void Parser::reshapeTable(OpenTable &open)
+{
+    const std::vector<int> edges = columnEdges(m_rowDefinitions[size_t(open.level)]);
+    const int columns = qBound(1, int(edges.size()), MaxTableColumns);
+    if (open.table->columns() > columns)
+        open.table->removeColumns(columns, open.table->columns() - columns);
+    else if (open.table->columns() < columns)
+        open.table->appendColumns(columns - open.table->columns());
+    open.edges = edges;
+    open.mergeTop.assign(size_t(columns), -1);
+}
+
 int Parser::columnOf(const OpenTable &open, int cell) const
 {
     if (open.cellStarts.empty())
@@ -235,6 +337,7 @@ void Parser::startRow(OpenTable &open)
         open.table->appendRows(qBound(1, open.usedRows, 4096));
     open.row = open.usedRows++;
     open.cell = 0;
+    open.appendedColumns = 0;
     open.rowOpen = true;
     open.inCell = false;
     enterCell(open);
@@ -244,10 +347,8 @@ void Parser::enterCell(OpenTable &open)
 {
     settlePendingParagraph();
     int column = columnOf(open, open.cell);
-    while (column >= open.table->columns() && open.table->columns() < MaxTableColumns) {
-        open.table->appendColumns(1);
-        open.mergeTop.push_back(-1);
-    }
+    while (column >= open.table->columns() && open.table->columns() < MaxTableColumns)
+        appendColumn(open);
     if (column >= open.table->columns()) {
         // No room for more cells: the text goes on in the last one.
         column = open.table->columns() - 1;
@@ -257,6 +358,13 @@ void Parser::enterCell(OpenTable &open)
         m_cursor.setPosition(open.table->cellAt(open.row, column).firstCursorPosition().position());
     }
     open.inCell = true;
+}
+
+void Parser::appendColumn(OpenTable &open)
+{
+    open.table->appendColumns(1);
+    open.mergeTop.push_back(-1);
+    ++open.appendedColumns;
 }
 
 void Parser::closeTable()
@@ -313,13 +421,11 @@ void Parser::endRow(int level)
     settlePendingParagraph();
     OpenTable &open = m_tables.back();
     const RowDefinition &definition = m_rowDefinitions[size_t(level)];
-    if (open.cellStarts.empty() && open.edges.empty() && open.usedRows == 1)
-        open.edges = columnEdges(definition); // a row defined after its cells
+    if (definedLate(open, definition))
+        replanRow(open);
     const int cells = qMax(open.cell + (open.inCell ? 1 : 0), int(definition.cells.size()));
-    while (open.table->columns() < qMin(MaxTableColumns, columnOf(open, cells - 1) + 1)) {
-        open.table->appendColumns(1);
-        open.mergeTop.push_back(-1);
-    }
+    while (open.table->columns() < qMin(MaxTableColumns, columnOf(open, cells - 1) + 1))
+        appendColumn(open);
     formatTable(open, definition);
     formatRow(open, definition, cells);
     open.rowOpen = false;

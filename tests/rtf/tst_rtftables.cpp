@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -80,6 +81,194 @@ QTextTableCellFormat firstCellFormat(const QTextDocument &document)
     return table ? table->cellAt(0, 0).format().toTableCellFormat() : QTextTableCellFormat();
 }
 
+// The widths of a table's columns in twips, as the reader gives them.
+QString describeWidths(QTextTable *table)
+{
+    QStringList widths;
+    for (const QTextLength &width : table->format().columnWidthConstraints())
+        widths.append(width.type() == QTextLength::FixedLength ? QString::number(qRound(width.rawValue() * 15))
+                                                               : QStringLiteral("?"));
+    return QStringLiteral("[%1]").arg(widths.join(u' '));
+}
+
+// Every table of a document, nested ones after the table they are in.
+QList<QTextTable *> allTables(QTextFrame *frame)
+{
+    QList<QTextTable *> tables;
+    const QList<QTextFrame *> children = frame->childFrames();
+    for (QTextFrame *child : children) {
+        if (QTextTable *table = qobject_cast<QTextTable *>(child))
+            tables.append(table);
+        tables.append(allTables(child));
+    }
+    return tables;
+}
+
+QString describeAllWidths(const QTextDocument &document)
+{
+    QStringList widths;
+    const QList<QTextTable *> tables = allTables(document.rootFrame());
+    for (QTextTable *table : tables)
+        widths.append(describeWidths(table));
+    return widths.join(u' ');
+}
+
+// How a table's cells cover its grid, and what share of the table's width
+// each column has, to compare with what another program made of it.
+struct TableShape
+{
+    QString cells;
+    QList<double> shares;
+    int width = 0; // of a top-level table whose width is given, in twips
+};
+
+QString describeShape(QTextTable *table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            cells.append(cell.rowSpan() > 1 || cell.columnSpan() > 1
+                             ? QStringLiteral("%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan())
+                             : QStringLiteral("1"));
+        }
+        rows.append(cells.join(u' '));
+    }
+    return rows.join(QStringLiteral(" ; "));
+}
+
+QList<double> sharesOf(const QList<double> &widths)
+{
+    double total = 0;
+    for (double width : widths)
+        total += width;
+    QList<double> shares;
+    for (double width : widths)
+        shares.append(total > 0 ? width / total : 0);
+    return shares;
+}
+
+QList<TableShape> shapes(const QTextDocument &document)
+{
+    QList<TableShape> found;
+    const QList<QTextTable *> tables = allTables(document.rootFrame());
+    for (QTextTable *table : tables) {
+        QList<double> widths;
+        for (const QTextLength &width : table->format().columnWidthConstraints())
+            widths.append(width.rawValue());
+        found.append(TableShape{describeShape(table), sharesOf(widths)});
+    }
+    return found;
+}
+
+// A length of flat ODF in twips: "1.5in", "2.54cm", "12pt" or a relative "21842*".
+double odfLength(const QString &text)
+{
+    static const QList<std::pair<QString, double>> units = {{QStringLiteral("in"), 1440},
+                                                            {QStringLiteral("cm"), 1440 / 2.54},
+                                                            {QStringLiteral("mm"), 144 / 2.54},
+                                                            {QStringLiteral("pt"), 20},
+                                                            {QStringLiteral("*"), 1}};
+    for (const auto &[unit, twips] : units) {
+        if (text.endsWith(unit))
+            return text.chopped(unit.size()).toDouble() * twips;
+    }
+    return 0;
+}
+
+// The tables LibreOffice made of a document, from its flat ODF, in the
+// order they start.
+QList<TableShape> shapes(const QString &flatOdf)
+{
+    QMap<QString, double> columnWidths;
+    QMap<QString, double> tableWidths;
+    QList<TableShape> found;
+    struct Open
+    {
+        int index;
+        QStringList rows;
+        QList<double> widths;
+    };
+    QList<Open> open;
+    QString style;
+    QXmlStreamReader xml(flatOdf);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QStringView name = xml.qualifiedName();
+        if (xml.isStartElement() && name == u"style:style") {
+            style = attributes.value(QStringLiteral("style:name")).toString();
+        } else if (xml.isStartElement() && name == u"style:table-column-properties") {
+            const QString absolute = attributes.value(QStringLiteral("style:column-width")).toString();
+            columnWidths[style] = odfLength(
+                absolute.isEmpty() ? attributes.value(QStringLiteral("style:rel-column-width")).toString() : absolute);
+        } else if (xml.isStartElement() && name == u"style:table-properties") {
+            tableWidths[style] = odfLength(attributes.value(QStringLiteral("style:width")).toString());
+        } else if (xml.isStartElement() && name == u"table:table") {
+            open.append(Open{int(found.size()), {}, {}});
+            found.append(TableShape());
+            if (open.size() == 1)
+                found.last().width =
+                    qRound(tableWidths.value(attributes.value(QStringLiteral("table:style-name")).toString()));
+        } else if (xml.isEndElement() && name == u"table:table") {
+            TableShape &shape = found[open.last().index];
+            shape.cells = open.last().rows.join(QStringLiteral(" ; "));
+            shape.shares = sharesOf(open.last().widths);
+            open.removeLast();
+        } else if (xml.isStartElement() && name == u"table:table-column") {
+            const int repeated = qMax(1, attributes.value(QStringLiteral("table:number-columns-repeated")).toInt());
+            for (int i = 0; i < repeated; ++i)
+                open.last().widths.append(
+                    columnWidths.value(attributes.value(QStringLiteral("table:style-name")).toString()));
+        } else if (xml.isStartElement() && name == u"table:table-row") {
+            open.last().rows.append(QString());
+        } else if (xml.isStartElement() && name == u"table:table-cell") {
+            const int rows = qMax(1, attributes.value(QStringLiteral("table:number-rows-spanned")).toInt());
+            const int columns = qMax(1, attributes.value(QStringLiteral("table:number-columns-spanned")).toInt());
+            QString &row = open.last().rows.last();
+            if (!row.isEmpty())
+                row += u' ';
+            row += rows > 1 || columns > 1 ? QStringLiteral("%1x%2").arg(rows).arg(columns) : QStringLiteral("1");
+        }
+    }
+    return found;
+}
+
+// Shapes alike: the same cells, column shares within a percent, and
+// top-level tables as wide where both widths are known.
+QString differences(const QList<TableShape> &got, const QList<TableShape> &expected)
+{
+    if (got.size() != expected.size())
+        return QStringLiteral("%1 tables instead of %2").arg(got.size()).arg(expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        if (got[i].cells != expected[i].cells)
+            return QStringLiteral("table %1: cells %2 instead of %3").arg(i).arg(got[i].cells, expected[i].cells);
+        bool alike = got[i].shares.size() == expected[i].shares.size();
+        for (qsizetype c = 0; alike && c < got[i].shares.size(); ++c)
+            alike = qAbs(got[i].shares[c] - expected[i].shares[c]) < 0.01;
+        if (got[i].width > 0 && expected[i].width > 0 && qAbs(got[i].width - expected[i].width) > 15)
+            return QStringLiteral("table %1: %2 twips wide instead of %3")
+                .arg(i)
+                .arg(got[i].width)
+                .arg(expected[i].width);
+        if (!alike) {
+            const auto text = [](const QList<double> &shares) {
+                QStringList parts;
+                for (double share : shares)
+                    parts.append(QString::number(share, 'f', 3));
+                return parts.join(u' ');
+            };
+            return QStringLiteral("table %1: column shares %2 instead of %3")
+                .arg(i)
+                .arg(text(got[i].shares), text(expected[i].shares));
+        }
+    }
+    return QString();
+}
+
 const QByteArray Colors = "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green255\\blue255;}";
 
 } // namespace
@@ -98,11 +287,15 @@ private slots:
     void tableFormat();
     void fixtures_data();
     void fixtures();
+    void definitionsWhereWritersPutThem_data();
+    void definitionsWhereWritersPutThem();
+    void movedCellsKeepTheirFormat();
     void roundTrip_data();
     void roundTrip();
     void writesTablesOnlyWhenWhole();
     void otherProgramsReadSavedTables_data();
     void otherProgramsReadSavedTables();
+    void libreOfficeReadsSavedTablesAsSent();
     void fuzzedTablesReadAndSave_data();
     void fuzzedTablesReadAndSave();
 };
@@ -168,6 +361,24 @@ void tst_RtfTables::structure_data()
     QTest::newRow("row defined after its cells")
         << QByteArray("{\\rtf1 \\pard\\intbl A\\cell B\\cell C\\cell\\trowd\\cellx1000\\cellx2000\\cellx3000\\row}")
         << "{1x3 A|B|C}";
+    QTest::newRow("rows defined after their cells take spans from it")
+        << QByteArray("{\\rtf1 \\pard\\intbl Title\\cell\\trowd\\cellx3000\\row"
+                      "\\pard\\intbl A\\cell B\\cell C\\cell\\trowd\\cellx1000\\cellx2000\\cellx3000\\row"
+                      "\\pard\\intbl Wide\\cell D\\cell\\trowd\\cellx2000\\cellx3000\\row}")
+        << "{3x3 Title<1x3> ; A|B|C ; Wide<1x2>|D}";
+    QTest::newRow("definition at the row end replaces the one before")
+        << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl A\\cell B\\cell C\\cell\\row"
+                      "\\pard\\intbl Wide\\cell D\\cell\\trowd\\cellx2000\\cellx3000\\row}")
+        << "{2x3 A|B|C ; Wide<1x2>|D}";
+    QTest::newRow("nested rows take spans from their properties")
+        << QByteArray("{\\rtf1 \\trowd\\cellx6000\\pard\\intbl\\itap2 Wide\\nestcell"
+                      "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
+                      "\\pard\\intbl\\itap2 A\\nestcell B\\nestcell"
+                      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+                      "\\pard\\intbl\\itap2 C\\nestcell D\\nestcell"
+                      "{\\*\\nesttableprops\\trowd\\cellx500\\cellx2000\\nestrow}{\\nonesttables\\par}"
+                      "\\pard\\intbl\\itap1\\cell\\row}")
+        << "{1x1 {3x3 Wide<1x3> ; A<1x2>|B ; C|D<1x2>}}";
     QTest::newRow("more cells than defined")
         << QByteArray("{\\rtf1 \\trowd\\cellx1000\\pard\\intbl A\\cell B\\cell\\row}") << "{1x2 A|B}";
     QTest::newRow("cells without intbl") << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row}")
@@ -330,6 +541,66 @@ void tst_RtfTables::fixtures()
     QCOMPARE(describeTables(document), tables);
 }
 
+void tst_RtfTables::definitionsWhereWritersPutThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("tables");
+    QTest::addColumn<QString>("widths");
+
+    // As LibreOffice reads them.
+    QTest::newRow("row definitions after the cells")
+        << "definition-after-cells.rtf"
+        << "{5x3 Resumen del trimestre<1x3> ; Producto|Enero|Febrero ; Manzana|120|95 ; Pera|80|101 ; "
+           "Total de los dos meses<1x2>|396}"
+        << "[2000 1250 1250]";
+    QTest::newRow("nested rows with spans")
+        << "word-nested-spans.rtf"
+        << "{1x2 Exterior izquierda|{3x3 Interior unida<1x3> ; Interior 1|Interior 2<1x2> ; "
+           "Interior 3<1x2>|Interior 4}/Texto bajo la tabla interior}"
+        << "[2880 5760] [1440 1440 1440]";
+}
+
+// Rows, cells, spans and column widths after opening the file, and again
+// after saving and opening what was saved.
+void tst_RtfTables::definitionsWhereWritersPutThem()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, tables);
+    QFETCH(QString, widths);
+    QTextDocument document;
+    read(fixture(file), document);
+    QCOMPARE(describeTables(document), tables);
+    QCOMPARE(describeAllWidths(document), widths);
+
+    QTextDocument again;
+    read(RtfWriter::write(&document), again);
+    QCOMPARE(describeTables(again), tables);
+    QCOMPARE(describeAllWidths(again), widths);
+}
+
+// Cells that move to the columns a late definition gives them keep their
+// paragraphs with their alignment and their characters' format.
+void tst_RtfTables::movedCellsKeepTheirFormat()
+{
+    QTextDocument document;
+    read("{\\rtf1 \\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl A\\cell B\\cell C\\cell\\row"
+         "\\pard\\intbl Wide\\cell\\pard\\intbl\\qc {\\b Bold}\\par\\pard\\intbl\\qr Right\\cell"
+         "\\trowd\\cellx2000\\cellx3000\\row}",
+         document);
+    QCOMPARE(describeTables(document), QStringLiteral("{2x3 A|B|C ; Wide<1x2>|Bold/Right}"));
+    QTextTable *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(0));
+    QVERIFY(table);
+    const QTextTableCell moved = table->cellAt(1, 2);
+    QTextBlock bold = moved.firstCursorPosition().block();
+    QCOMPARE(bold.text(), QStringLiteral("Bold"));
+    QCOMPARE(bold.blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(bold.begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+    const QTextBlock right = bold.next();
+    QCOMPARE(right.text(), QStringLiteral("Right"));
+    QCOMPARE(right.blockFormat().alignment(), Qt::AlignRight | Qt::AlignAbsolute);
+    QCOMPARE(right.begin().fragment().charFormat().fontWeight(), int(QFont::Normal));
+}
+
 void tst_RtfTables::roundTrip_data()
 {
     QTest::addColumn<QString>("html");
@@ -434,6 +705,57 @@ void tst_RtfTables::otherProgramsReadSavedTables()
     QTextDocument asTheySeeIt;
     asTheySeeIt.setHtml(QString::fromUtf8(output.readAll()));
     QCOMPARE(describeTables(asTheySeeIt), describeTables(original));
+}
+
+// LibreOffice reads the tables of what was saved as it reads those of the
+// original: the same cells and spans, the same shares of the width, and
+// top-level tables as wide. It also reads the cells and shares of the
+// original as this reader does. Skipped where LibreOffice is not installed.
+void tst_RtfTables::libreOfficeReadsSavedTablesAsSent()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    const QStringList files = {QStringLiteral("definition-after-cells.rtf"), QStringLiteral("word-nested-spans.rtf"),
+                               QStringLiteral("abiword-tables.rtf")};
+    QTemporaryDir dir;
+    QStringList originals;
+    QStringList saved;
+    for (const QString &name : files) {
+        originals.append(QStringLiteral(TARVELIN_TEST_DATA "/rtf/") + name);
+        QTextDocument document;
+        read(fixture(name), document);
+        QDir(dir.path()).mkpath(QStringLiteral("saved"));
+        QFile file(dir.filePath(QStringLiteral("saved/") + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RtfWriter::write(&document));
+        saved.append(file.fileName());
+    }
+    for (const auto &[folder, inputs] :
+         {std::pair{QStringLiteral("original"), originals}, std::pair{QStringLiteral("saved"), saved}}) {
+        QProcess convert;
+        convert.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://")
+                                               + dir.filePath(QStringLiteral("profile")),
+                                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                           QStringLiteral("fodt"), QStringLiteral("--outdir"), dir.filePath(folder)}
+                                   + inputs);
+        QVERIFY(convert.waitForFinished(150000));
+    }
+    for (const QString &name : files) {
+        const QString flat = QFileInfo(name).completeBaseName() + QStringLiteral(".fodt");
+        QFile original(dir.filePath(QStringLiteral("original/") + flat));
+        QFile again(dir.filePath(QStringLiteral("saved/") + flat));
+        QVERIFY2(original.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly), qPrintable(name));
+        const QString sent = QString::fromUtf8(original.readAll());
+        const QString back = QString::fromUtf8(again.readAll());
+        QVERIFY(!shapes(sent).isEmpty());
+        QTextDocument document;
+        read(fixture(name), document);
+        const QString readHere = differences(shapes(document), shapes(sent));
+        QVERIFY2(readHere.isEmpty(), qPrintable(name + QStringLiteral(": read here, ") + readHere));
+        const QString readBack = differences(shapes(back), shapes(sent));
+        QVERIFY2(readBack.isEmpty(), qPrintable(name + QStringLiteral(": saved, ") + readBack));
+    }
 }
 
 void tst_RtfTables::fuzzedTablesReadAndSave_data()
