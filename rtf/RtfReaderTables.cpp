@@ -29,6 +29,90 @@ void mergeWhole(QTextTable *table, int row, int column, int rows, int columns)
     table->mergeCells(row, column, rows, columns);
 }
 
+// One side of a cell's border: its width, 0 for none.
+struct Side
+{
+    QTextFormat::Property width;
+    QTextFormat::Property style;
+    QTextFormat::Property brush;
+};
+constexpr Side LeftSide{QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+                        QTextFormat::TableCellLeftBorderBrush};
+constexpr Side RightSide{QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+                         QTextFormat::TableCellRightBorderBrush};
+constexpr Side TopSide{QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+                       QTextFormat::TableCellTopBorderBrush};
+constexpr Side BottomSide{QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+                          QTextFormat::TableCellBottomBorderBrush};
+
+qreal borderWidth(const QTextTableCell &cell, const Side &side)
+{
+    const QTextCharFormat format = cell.format();
+    if (format.intProperty(side.style) == QTextFrameFormat::BorderStyle_None)
+        return 0;
+    return format.doubleProperty(side.width);
+}
+
+void dropBorder(QTextTableCell cell, const Side &side)
+{
+    QTextCharFormat format = cell.format();
+    format.clearProperty(side.width);
+    format.clearProperty(side.style);
+    format.clearProperty(side.brush);
+    cell.setFormat(format);
+}
+
+// Where a cell's edge meets the cells before it (left or above), the edge
+// keeps one border, the wider, as a word processor draws it: the cells
+// before keep theirs unless the cell's own is wider.
+void shareEdge(QTextTable *table, const QTextTableCell &cell, bool vertical)
+{
+    const Side &own = vertical ? LeftSide : TopSide;
+    const Side &theirs = vertical ? RightSide : BottomSide;
+    const qreal width = borderWidth(cell, own);
+    if (width <= 0)
+        return;
+    const int first = vertical ? cell.row() : cell.column();
+    const int last = first + (vertical ? cell.rowSpan() : cell.columnSpan());
+    std::vector<QTextTableCell> before;
+    bool covered = true;
+    for (int along = first; along < last; ++along) {
+        const QTextTableCell other =
+            vertical ? table->cellAt(along, cell.column() - 1) : table->cellAt(cell.row() - 1, along);
+        if (before.empty() || !(before.back() == other))
+            before.push_back(other);
+        covered = covered && borderWidth(other, theirs) >= width;
+    }
+    if (covered) {
+        dropBorder(cell, own);
+        return;
+    }
+    for (const QTextTableCell &other : before) {
+        const int start = vertical ? other.row() : other.column();
+        const int end = start + (vertical ? other.rowSpan() : other.columnSpan());
+        if (start >= first && end <= last && borderWidth(other, theirs) > 0)
+            dropBorder(other, theirs);
+    }
+}
+
+// Qt lays out a table whose cells' borders collapse in time that grows
+// faster than its cells. Its cells keep their own borders instead, and
+// each edge between two cells has the border of one of them.
+void shareBorders(QTextTable *table)
+{
+    for (int row = 0; row < table->rows(); ++row) {
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            if (column > 0)
+                shareEdge(table, cell, true);
+            if (row > 0)
+                shareEdge(table, cell, false);
+        }
+    }
+}
+
 } // namespace
 
 RowDefinition &Parser::rowDefinition()
@@ -125,7 +209,6 @@ void Parser::openTable(int level)
     const std::vector<int> edges = columnEdges(m_rowDefinitions[size_t(level)]);
     QTextTableFormat format;
     format.setBorder(0);
-    format.setBorderCollapse(true);
     format.setCellSpacing(0);
     format.setCellPadding(0);
     OpenTable open;
@@ -378,6 +461,7 @@ void Parser::closeTable()
             mergeWhole(open.table, merge.top, merge.column, merge.bottom - merge.top + 1,
                        open.table->cellAt(merge.top, merge.column).columnSpan());
     }
+    shareBorders(open.table);
     m_cursor.setPosition(open.table->lastPosition() + 1);
     // A nested table's rows are defined after their cells: a later table
     // at this level must not take this one's definition.

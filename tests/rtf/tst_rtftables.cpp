@@ -91,6 +91,35 @@ QString describeWidths(QTextTable *table)
     return QStringLiteral("[%1]").arg(widths.join(u' '));
 }
 
+// The border widths of each cell in pixels, left, top, right and bottom,
+// "-" where the cell has none.
+QString describeBorders(QTextTable *table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            const QTextTableCellFormat format = cell.format().toTableCellFormat();
+            QStringList sides;
+            for (const auto &[width, style] :
+                 {std::pair{QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle},
+                  std::pair{QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle},
+                  std::pair{QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle},
+                  std::pair{QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle}}) {
+                sides.append(format.intProperty(style) == QTextFrameFormat::BorderStyle_None
+                                 ? QStringLiteral("-")
+                                 : QString::number(format.doubleProperty(width)));
+            }
+            cells.append(sides.join(u' '));
+        }
+        rows.append(cells.join(QStringLiteral(" | ")));
+    }
+    return rows.join(QStringLiteral(" ; "));
+}
+
 // Every table of a document, nested ones after the table they are in.
 QList<QTextTable *> allTables(QTextFrame *frame)
 {
@@ -285,6 +314,8 @@ private slots:
     void cellFormat_data();
     void cellFormat();
     void tableFormat();
+    void bordersBetweenCells_data();
+    void bordersBetweenCells();
     void fixtures_data();
     void fixtures();
     void definitionsWhereWritersPutThem_data();
@@ -509,6 +540,49 @@ void tst_RtfTables::tableFormat()
     QVERIFY(table);
     QCOMPARE(table->format().leftMargin(), 48.0);
     QCOMPARE(table->format().columnWidthConstraints().value(0), QTextLength(QTextLength::FixedLength, 52));
+}
+
+void tst_RtfTables::bordersBetweenCells_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("borders");
+
+    const QByteArray box = "\\clbrdrl\\brdrs\\brdrw15\\clbrdrt\\brdrs\\brdrw15"
+                           "\\clbrdrr\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15";
+    QTest::newRow("every cell boxed") << QByteArray("\\trowd" + box + "\\cellx1000" + box
+                                                    + "\\cellx2000\\pard\\intbl A\\cell B\\cell\\row"
+                                                      "\\trowd"
+                                                    + box + "\\cellx1000" + box
+                                                    + "\\cellx2000\\pard\\intbl C\\cell D\\cell\\row")
+                                      << "1 1 1 1 | - 1 1 1 ; 1 - 1 1 | - - 1 1";
+    QTest::newRow("the wider border stays")
+        << QByteArray("\\trowd\\clbrdrr\\brdrs\\brdrw15\\cellx1000\\clbrdrl\\brdrs\\brdrw45\\cellx2000"
+                      "\\pard\\intbl A\\cell B\\cell\\row")
+        << "- - - - | 3 - - -";
+    QTest::newRow("a spanning cell's border covers the cells below")
+        << QByteArray("\\trowd\\clbrdrb\\brdrs\\brdrw15\\cellx2000\\pard\\intbl Title\\cell\\row"
+                      "\\trowd\\clbrdrt\\brdrs\\brdrw15\\cellx1000\\clbrdrt\\brdrs\\brdrw15\\cellx2000"
+                      "\\pard\\intbl A\\cell B\\cell\\row")
+        << "- - - 1 ; - - - - | - - - -";
+    QTest::newRow("a wider border of a spanning cell below")
+        << QByteArray("\\trowd\\clbrdrb\\brdrs\\brdrw15\\cellx1000\\clbrdrb\\brdrs\\brdrw15\\cellx2000"
+                      "\\pard\\intbl A\\cell B\\cell\\row"
+                      "\\trowd\\clbrdrt\\brdrs\\brdrw30\\cellx2000\\pard\\intbl Wide\\cell\\row")
+        << "- - - - | - - - - ; - 2 - -";
+}
+
+// Word processors draw one border where two cells meet, the wider; the
+// reader gives that edge the border of one of the cells.
+void tst_RtfTables::bordersBetweenCells()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, borders);
+    QTextDocument document;
+    read("{\\rtf1 " + rows + "}", document);
+    QTextTable *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(0));
+    QVERIFY(table);
+    QCOMPARE(describeBorders(table), borders);
+    QVERIFY(!table->format().borderCollapse());
 }
 
 void tst_RtfTables::fixtures_data()
