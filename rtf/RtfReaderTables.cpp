@@ -29,7 +29,7 @@ void mergeWhole(QTextTable *table, int row, int column, int rows, int columns)
     table->mergeCells(row, column, rows, columns);
 }
 
-// One side of a cell's border: its width, 0 for none.
+// The properties of one side of a cell's border.
 struct Side
 {
     QTextFormat::Property width;
@@ -64,7 +64,8 @@ void dropBorder(QTextTableCell cell, const Side &side)
 
 // Where a cell's edge meets the cells before it (left or above), the edge
 // keeps one border, the wider, as a word processor draws it: the cells
-// before keep theirs unless the cell's own is wider.
+// before keep theirs unless the cell's own is wider. Where only some of
+// them are as wide, the narrower ones give way.
 void shareEdge(QTextTable *table, const QTextTableCell &cell, bool vertical)
 {
     const Side &own = vertical ? LeftSide : TopSide;
@@ -90,7 +91,8 @@ void shareEdge(QTextTable *table, const QTextTableCell &cell, bool vertical)
     for (const QTextTableCell &other : before) {
         const int start = vertical ? other.row() : other.column();
         const int end = start + (vertical ? other.rowSpan() : other.columnSpan());
-        if (start >= first && end <= last && borderWidth(other, theirs) > 0)
+        const qreal theirWidth = borderWidth(other, theirs);
+        if (start >= first && end <= last && theirWidth > 0 && theirWidth <= width)
             dropBorder(other, theirs);
     }
 }

@@ -569,6 +569,11 @@ void tst_RtfTables::bordersBetweenCells_data()
                       "\\pard\\intbl A\\cell B\\cell\\row"
                       "\\trowd\\clbrdrt\\brdrs\\brdrw30\\cellx2000\\pard\\intbl Wide\\cell\\row")
         << "- - - - | - - - - ; - 2 - -";
+    QTest::newRow("only the narrower of the cells above give way")
+        << QByteArray("\\trowd\\clbrdrb\\brdrs\\brdrw15\\cellx1000\\clbrdrb\\brdrs\\brdrw45\\cellx2000"
+                      "\\pard\\intbl A\\cell B\\cell\\row"
+                      "\\trowd\\clbrdrt\\brdrs\\brdrw30\\cellx2000\\pard\\intbl Wide\\cell\\row")
+        << "- - - - | - - - 3 ; - 2 - -";
 }
 
 // Word processors draw one border where two cells meet, the wider; the
