@@ -2,17 +2,19 @@
 // does the same with Qt's own HTML import and export of each document, so
 // the two can be compared: about 10 MB of text with mixed formatting, and
 // about 5 MB of tables (rows of five cells with borders and shading).
+// With --rows it times instead how loading grows with the rows of one long
+// table (see TableRows.h and its baseline, tables_bare).
+#include "TableRows.h"
 #include "platform/RichTextBox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -91,18 +93,6 @@ QByteArray generateTablesRtf()
     return rtf;
 }
 
-double bestSeconds(const std::function<void()> &work)
-{
-    double best = 1e9;
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 double megabytes(qsizetype bytes)
 {
     return bytes / (1024.0 * 1024.0);
@@ -120,16 +110,16 @@ bool compare(const char *title, const QByteArray &rtf, const QTemporaryDir &dir)
     file.close();
 
     RichTextBox box;
-    const double rtfLoad = bestSeconds([&] { box.loadFile(input); });
+    const double rtfLoad = TableRows::bestSeconds(Rounds, [&] { box.loadFile(input); });
     const int characters = box.document()->characterCount();
-    const double rtfSave = bestSeconds([&] { box.saveFile(output); });
+    const double rtfSave = TableRows::bestSeconds(Rounds, [&] { box.saveFile(output); });
     const qsizetype savedSize = QFile(output).size();
 
     QString html;
-    const double htmlExport = bestSeconds([&] { html = box.document()->toHtml(); });
+    const double htmlExport = TableRows::bestSeconds(Rounds, [&] { html = box.document()->toHtml(); });
     const qsizetype htmlSize = html.toUtf8().size();
     RichTextBox htmlBox;
-    const double htmlImport = bestSeconds([&] { htmlBox.setHtml(html); });
+    const double htmlImport = TableRows::bestSeconds(Rounds, [&] { htmlBox.setHtml(html); });
     if (htmlBox.document()->characterCount() != characters)
         std::printf("warning: HTML copy has %d characters, RTF %d\n", htmlBox.document()->characterCount(), characters);
 
@@ -148,12 +138,91 @@ bool compare(const char *title, const QByteArray &rtf, const QTemporaryDir &dir)
     return true;
 }
 
+QByteArray rtfText(const QString &text)
+{
+    QByteArray rtf;
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            rtf.append(char(c.unicode()));
+        else
+            rtf.append("\\u" + QByteArray::number(c.unicode()) + '?');
+    }
+    return rtf;
+}
+
+// The cells of TableRows as one table, each cell boxed as word processors
+// write them, or their text as paragraphs.
+QByteArray tableRowsRtf(const QList<QStringList> &cells, bool asTable)
+{
+    QByteArray rtf("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n");
+    for (int row = 0; row < cells.size(); ++row) {
+        if (asTable) {
+            rtf.append("\\trowd\\trgaph108");
+            for (int cell = 0; cell < TableRows::Columns; ++cell) {
+                rtf.append("\\clbrdrt\\brdrs\\brdrw15\\clbrdrl\\brdrs\\brdrw15"
+                           "\\clbrdrb\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15");
+                if (const int shade = TableRows::shading(row, cell))
+                    rtf.append("\\clshdng" + QByteArray::number(shade));
+                rtf.append("\\cellx" + QByteArray::number((cell + 1) * TableRows::ColumnTwips));
+            }
+            rtf.append("\n\\pard\\intbl ");
+        }
+        for (const QString &text : cells.at(row))
+            rtf.append((asTable ? "" : "\\pard ") + rtfText(text) + (asTable ? "\\cell " : "\\par\n"));
+        if (asTable)
+            rtf.append("\\row\n");
+    }
+    rtf.append("\\pard\\par}");
+    return rtf;
+}
+
+// Seconds to load rtf into a control on the screen until it is laid out,
+// best of three; negative when the file cannot be written.
+double loadSeconds(const QByteArray &rtf, const QTemporaryDir &dir)
+{
+    const QString input = dir.filePath(QStringLiteral("rows.rtf"));
+    QFile file(input);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size())
+        return -1;
+    file.close();
+    RichTextBox box;
+    box.resize(1000, 700);
+    box.show();
+    QCoreApplication::processEvents();
+    return TableRows::bestSeconds(Rounds, [&] {
+        box.loadFile(input);
+        box.document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+    });
+}
+
+bool timeRows(const QTemporaryDir &dir)
+{
+    const int sizes[2] = {2000, 8000};
+    double table[2];
+    double paragraphs[2];
+    for (int i = 0; i < 2; ++i) {
+        const QList<QStringList> cells = TableRows::cells(sizes[i]);
+        table[i] = loadSeconds(tableRowsRtf(cells, true), dir);
+        paragraphs[i] = loadSeconds(tableRowsRtf(cells, false), dir);
+        if (table[i] < 0 || paragraphs[i] < 0)
+            return false;
+        std::printf("%d rows of %d cells: table %.3f s, the same text as paragraphs %.3f s\n", sizes[i],
+                    TableRows::Columns, table[i], paragraphs[i]);
+    }
+    std::printf("8,000 rows take %.2fx the time of 2,000 (paragraphs %.2fx)\n", table[1] / table[0],
+                paragraphs[1] / paragraphs[0]);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QTemporaryDir dir;
+    if (application.arguments().contains(QStringLiteral("--rows")))
+        return timeRows(dir) ? 0 : 1;
     const bool tablesOnly = application.arguments().contains(QStringLiteral("--tables"));
     if (!tablesOnly && !compare("text", generateRtf(), dir))
         return 1;
