@@ -743,8 +743,15 @@ void tst_RtfTables::writesTablesOnlyWhenWhole()
 void tst_RtfTables::otherProgramsReadSavedTables_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::newRow("libreoffice") << "soffice";
-    QTest::newRow("abiword") << "abiword";
+    QTest::addColumn<QString>("file");
+    QTest::newRow("libreoffice") << "soffice"
+                                 << "abiword-tables.rtf";
+    QTest::newRow("abiword") << "abiword"
+                             << "abiword-tables.rtf";
+    QTest::newRow("libreoffice, rows defined after their cells") << "soffice"
+                                                                 << "definition-after-cells.rtf";
+    QTest::newRow("libreoffice, nested rows with spans") << "soffice"
+                                                         << "word-nested-spans.rtf";
 }
 
 // What the saved file looks like to other word processors: their own HTML
@@ -753,11 +760,12 @@ void tst_RtfTables::otherProgramsReadSavedTables_data()
 void tst_RtfTables::otherProgramsReadSavedTables()
 {
     QFETCH(QString, program);
+    QFETCH(QString, file);
     const QString executable = QStandardPaths::findExecutable(program);
     if (executable.isEmpty())
         QSKIP(qPrintable(program + " is not installed"));
     QTextDocument original;
-    read(fixture(QStringLiteral("abiword-tables.rtf")), original);
+    read(fixture(file), original);
     QTemporaryDir dir;
     QFile saved(dir.filePath(QStringLiteral("saved.rtf")));
     QVERIFY(saved.open(QIODevice::WriteOnly));
