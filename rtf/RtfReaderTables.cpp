@@ -418,8 +418,10 @@ void Parser::startRow(OpenTable &open)
     planRow(open);
     // Rows are added in growing batches and the unused ones removed at the
     // end: each change of a table's shape costs a pass over all its cells.
+    // Qt removes each row's cells in time that grows with the whole table,
+    // so the batches stay small enough that few rows are left over.
     if (open.usedRows == open.table->rows())
-        open.table->appendRows(qBound(1, open.usedRows, 4096));
+        open.table->appendRows(qBound(1, open.usedRows, 256));
     open.row = open.usedRows++;
     open.cell = 0;
     open.appendedColumns = 0;
