@@ -4,13 +4,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -51,6 +55,7 @@ struct DocumentLoader::Job
     QTextOption textOption;
     bool useDesignMetrics = false;
     std::optional<PageSetup> defaultPage;
+    double textWidth = 0;
     QThread *home = nullptr;
 
     std::atomic<bool> cancelled{false};
@@ -75,7 +80,8 @@ DocumentLoader::~DocumentLoader()
     cancel();
 }
 
-void DocumentLoader::start(const QString &path, const QTextDocument *like, const std::optional<PageSetup> &defaultPage)
+void DocumentLoader::start(const QString &path, const QTextDocument *like, const std::optional<PageSetup> &defaultPage,
+                           double textWidth)
 {
     cancel();
     auto job = std::make_shared<Job>();
@@ -86,6 +92,7 @@ void DocumentLoader::start(const QString &path, const QTextDocument *like, const
     job->textOption = like->defaultTextOption();
     job->useDesignMetrics = like->useDesignMetrics();
     job->defaultPage = defaultPage;
+    job->textWidth = textWidth;
     job->home = thread();
     m_job = job;
     m_lastProgress = -1;
@@ -171,12 +178,40 @@ void DocumentLoader::run(const std::shared_ptr<Job> &job)
     }
     if (whole && job->defaultPage && !PageSetup::of(document.get()))
         job->defaultPage->attachTo(document.get());
+    if (whole && !job->cancelled && estimatedHeight(document.get(), job->textWidth) > MaxShownHeight) {
+        job->error = QString::fromUtf8(TooLongMessage);
+        whole = false;
+    }
     // A cancelled document goes here, on the thread it was made on.
     if (whole && !job->cancelled) {
         document->moveToThread(job->home);
         job->document = std::move(document);
     }
     job->done = true;
+}
+
+double DocumentLoader::estimatedHeight(const QTextDocument *document, double textWidth)
+{
+    struct Metrics
+    {
+        double lineSpacing;
+        double characterWidth;
+    };
+    // Paragraphs share a handful of formats; their metrics are looked up once.
+    QHash<int, Metrics> metricsOf;
+    const QFont documentFont = document->defaultFont();
+    double height = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        auto found = metricsOf.constFind(block.charFormatIndex());
+        if (found == metricsOf.constEnd()) {
+            const QFontMetricsF metrics(block.charFormat().font().resolve(documentFont));
+            found = metricsOf.insert(block.charFormatIndex(), {metrics.lineSpacing(), metrics.averageCharWidth()});
+        }
+        const double width = block.length() * found->characterWidth;
+        const double lines = textWidth > 0 ? qMax(1.0, std::ceil(width / textWidth)) : 1.0;
+        height += lines * found->lineSpacing;
+    }
+    return height;
 }
 
 bool DocumentLoader::readPlainText(Job &job, QByteArray data, QTextDocument *document)

@@ -32,9 +32,22 @@ public:
     // Cancels a load on its way; the worker lets go of it on its own.
     ~DocumentLoader() override;
 
+    // Qt lays a document out in fixed-point pixels that overflow past about
+    // 33 million: a taller document would hang the window that shows it.
+    static constexpr double MaxShownHeight = 24e6;
+    // Followed by the estimated height in lines of the document's font.
+    static constexpr auto TooLongMessage = "El documento es demasiado largo para mostrarlo.";
+
     // Reads path into a document set up as like is (font, margins, text
-    // options); defaultPage goes to a document that brings no page of its own.
-    void start(const QString &path, const QTextDocument *like, const std::optional<PageSetup> &defaultPage);
+    // options); defaultPage goes to a document that brings no page of its
+    // own. A document that would be laid out taller than MaxShownHeight at
+    // textWidth fails with TooLongMessage.
+    void start(const QString &path, const QTextDocument *like, const std::optional<PageSetup> &defaultPage,
+               double textWidth);
+
+    // The height document is at least laid out to at textWidth pixels: each
+    // paragraph's characters in lines of its font, wrapped at the width.
+    static double estimatedHeight(const QTextDocument *document, double textWidth);
     // Stops the load: nothing is handed over and no signal follows.
     void cancel();
     bool isRunning() const { return bool(m_job); }

@@ -9,6 +9,7 @@
 #include "rtf/TextEncoding.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -51,7 +52,11 @@ int alignmentValue(Qt::Alignment alignment)
 
 // Reading the file is this much of a load; laying out the text the rest.
 constexpr int ReadingPercent = 60;
-// How often a load looks at how far the layout has come.
+// A loaded document is laid out in slices of about this long...
+constexpr int LayoutSliceMs = 15;
+// ...each a few requests for the place of a block this far ahead.
+constexpr int LayoutReachCharacters = 2000;
+// How often a load looks at how far Qt's own layout steps have come.
 constexpr int LayoutWatchIntervalMs = 50;
 
 // Blocks never shown are never laid out; they count as done.
@@ -97,7 +102,6 @@ RichTextBox::RichTextBox(QWidget *parent)
         m_fileError = reason;
         endLoading(LoadOutcome::Failed);
     });
-    m_layoutWatch.setInterval(LayoutWatchIntervalMs);
     connect(&m_layoutWatch, &QTimer::timeout, this, &RichTextBox::followLayout);
 }
 
@@ -546,7 +550,8 @@ void RichTextBox::startLoadingFile(const QString &path)
     setReadOnly(true);
     m_loadPercent = -1;
     setLoadPercent(0);
-    m_loader->start(path, document(), m_defaultPage);
+    const double width = lineWrapMode() == FixedPixelWidth ? lineWrapColumnOrWidth() : viewport()->width();
+    m_loader->start(path, document(), m_defaultPage, width);
 }
 
 // The loaded document is shown at once; QTextDocumentLayout lays out a
@@ -566,8 +571,52 @@ void RichTextBox::showLoadedDocument(QTextDocument *loaded, const DocumentLoader
     // A slot may have ended the load already.
     if (!m_loading)
         return;
-    m_layoutWatch.start();
+    // Qt's own lazy layout grows its steps to 200,000 characters, each a
+    // long stall on a busy machine: its timer is held back, and the text is
+    // laid out in timed slices instead.
+    m_slicedLayout = document()->documentLayout();
+    m_slicedLayout->installEventFilter(this);
+    m_layoutWatch.start(0);
     followLayout();
+}
+
+bool RichTextBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_slicedLayout && event->type() == QEvent::Timer)
+        return true;
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void RichTextBox::layOutSlice()
+{
+    QTextDocument *doc = document();
+    const int total = doc->characterCount();
+    int done = laidOutCharacters();
+    QElapsedTimer slice;
+    slice.start();
+    while (done < total && slice.elapsed() < LayoutSliceMs) {
+        // Asking where a block lies lays the text out up to it.
+        m_slicedLayout->blockBoundingRect(doc->findBlock(qMin(total - 1, done + LayoutReachCharacters)));
+        const int reached = laidOutCharacters();
+        if (reached <= done) {
+            // A block the layout does not place: Qt's own steps go on.
+            stopSlicing();
+            return;
+        }
+        done = reached;
+    }
+    // The scroll bars follow the text laid out so far, as with Qt's steps.
+    const QRectF last = m_slicedLayout->blockBoundingRect(doc->findBlock(qMax(0, done - 1)));
+    emit m_slicedLayout->documentSizeChanged(QSizeF(doc->textWidth(), last.bottom()));
+}
+
+void RichTextBox::stopSlicing()
+{
+    if (m_slicedLayout)
+        m_slicedLayout->removeEventFilter(this);
+    m_slicedLayout = nullptr;
+    if (m_layoutWatch.isActive())
+        m_layoutWatch.start(LayoutWatchIntervalMs);
 }
 
 int RichTextBox::laidOutCharacters() const
@@ -590,12 +639,15 @@ int RichTextBox::laidOutCharacters() const
 
 void RichTextBox::followLayout()
 {
+    if (m_slicedLayout)
+        layOutSlice();
     const int total = qMax(1, document()->characterCount());
     const int done = laidOutCharacters();
     setLoadPercent(ReadingPercent + int(qint64(100 - ReadingPercent) * done / total));
     if (done < total)
         return;
     m_layoutWatch.stop();
+    stopSlicing();
     m_replacedCursor = QTextCursor();
     delete m_replacedDocument;
     m_fileFormat = m_loadResult.rtf ? RtfFormat : TextFormat;
@@ -613,6 +665,7 @@ void RichTextBox::cancelLoading()
         return;
     m_loader->cancel();
     m_layoutWatch.stop();
+    stopSlicing();
     if (m_replacedDocument) {
         QTextDocument *loaded = document();
         setDocument(m_replacedDocument);

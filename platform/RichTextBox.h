@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAbstractTextDocumentLayout;
 class QImage;
 class QMimeData;
 class QPrinter;
@@ -151,6 +152,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Pastes and drops go through these. Qt's own versions end the program
     // on a clipboard that holds nothing; these take only what is usable.
@@ -172,6 +174,8 @@ private:
     bool writeFile(const QString &path, const QByteArray &data);
     void showLoadedDocument(QTextDocument *loaded, const DocumentLoader::Result &result);
     void followLayout();
+    void layOutSlice();
+    void stopSlicing();
     // How many characters from the start have been laid out.
     int laidOutCharacters() const;
     void setLoadPercent(int percent);
@@ -193,4 +197,6 @@ private:
     QTextCursor m_replacedCursor;
     DocumentLoader::Result m_loadResult;
     QTimer m_layoutWatch;
+    // The layout being driven a slice at a time, while it is.
+    QPointer<QAbstractTextDocumentLayout> m_slicedLayout;
 };

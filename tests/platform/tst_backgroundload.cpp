@@ -42,6 +42,9 @@ private slots:
     void controlDeletedWhileLoading_data();
     void controlDeletedWhileLoading();
     void unreadableFileFails();
+    void tooTallDocumentFails();
+    void estimatedHeight_data();
+    void estimatedHeight();
 
 private:
     QString at(const char *name) const { return m_files.filePath(QString::fromUtf8(name)); }
@@ -291,6 +294,58 @@ void tst_BackgroundLoad::unreadableFileFails()
     QVERIFY(!m_box->fileError().isEmpty());
     QCOMPARE(m_box->text(), QStringLiteral("Texto anterior"));
     QVERIFY(!m_box->isReadOnly());
+}
+
+// A document Qt could not lay out without its pixels overflowing is not
+// shown: here 3 MB of short lines wrapped at 10 pixels.
+void tst_BackgroundLoad::tooTallDocumentFails()
+{
+    typePreviousText();
+    if (QTest::currentTestFailed())
+        return;
+    m_box->setRightMargin(150);
+    QSignalSpy ended(m_box.get(), &RichTextBox::loadEnded);
+    m_box->startLoadingFile(at("otro.txt"));
+    QCOMPARE(waitForEnd(ended), LoadOutcome::Failed);
+    QCOMPARE(m_box->fileError(), QStringLiteral("El documento es demasiado largo para mostrarlo."));
+    QCOMPARE(m_box->text(), QStringLiteral("Texto anterior"));
+}
+
+void tst_BackgroundLoad::estimatedHeight_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("lowest");
+    QTest::addColumn<double>("highest");
+
+    // Times New Roman 12 points at 96 dots per inch: lines of 16 to 25 pixels.
+    QTest::newRow("1000 short paragraphs") << 1000 << 10 << 600.0 << 16000.0 << 25000.0;
+    QTest::newRow("empty paragraphs take a line") << 1000 << 0 << 600.0 << 16000.0 << 25000.0;
+    // 10,000 characters of 3 to 10 pixels: 30 to 100 lines of 1,000 pixels.
+    QTest::newRow("one long paragraph wraps") << 1 << 10000 << 1000.0 << 30 * 16.0 << 101 * 25.0;
+    QTest::newRow("narrower, more lines") << 1 << 10000 << 100.0 << 300 * 16.0 << 1001 * 25.0;
+}
+
+void tst_BackgroundLoad::estimatedHeight()
+{
+    QFETCH(int, paragraphs);
+    QFETCH(int, characters);
+    QFETCH(double, width);
+    QFETCH(double, lowest);
+    QFETCH(double, highest);
+
+    QTextDocument document;
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(12);
+    document.setDefaultFont(font);
+    const QString paragraph(characters, u'x');
+    QStringList lines;
+    for (int i = 0; i < paragraphs; ++i)
+        lines.append(paragraph);
+    document.setPlainText(lines.join(u'\n'));
+    const double height = DocumentLoader::estimatedHeight(&document, width);
+    QVERIFY2(height >= lowest && height <= highest, qPrintable(QString::number(height)));
 }
 
 QTEST_MAIN(tst_BackgroundLoad)
