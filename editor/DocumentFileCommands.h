@@ -59,7 +59,7 @@ public:
     void insertImage();
 
     // Files from this size on load in the background (see load()).
-    static constexpr qint64 BackgroundLoadBytes = 2 * 1024 * 1024;
+    static constexpr qint64 BackgroundLoadBytes = 1024 * 1024;
 
     // Loads path into document (RTF, or plain text as it is written) and
     // captions it with the path; says so to the user and returns false when
