@@ -5,9 +5,10 @@
 // is that file's:
 //   bench_hugefiles --make-text|--make-rtf PATH MEGABYTES [SENTENCES]
 // SENTENCES (1) per line or paragraph: about 25 characters each.
-//   bench_hugefiles FILE [--cancel-reading | --cancel-layout | --at-once]
+//   bench_hugefiles FILE [--cancel-reading | --cancel-layout | --at-once | --save COPY]
 // --at-once loads the file as smaller files are, in one go on the window's
-// thread, and prints how long that held the window.
+// thread, and prints how long that held the window. --save writes the loaded
+// document to COPY as RTF, which still happens on the window's thread.
 // Run it on a display (see README.md); hugefiles_bare is the baseline.
 #include "platform/RichTextBox.h"
 #include "tests/support/BigFiles.h"
@@ -150,6 +151,14 @@ int main(int argc, char **argv)
                     double(shownAt) / 1000.0, peak, peak / fileMegabytes, memoryShown, end);
         std::printf("laid out %.0f pixels high\n", box.document()->documentLayout()->documentSize().height());
         TypingStall::report("event loop", meter);
+        const QString copy = arguments.value(arguments.indexOf(QLatin1String("--save")) + 1);
+        if (arguments.contains(QLatin1String("--save")) && !copy.isEmpty()) {
+            QElapsedTimer saving;
+            saving.start();
+            const bool saved = box.saveFile(copy);
+            std::printf("saved as RTF in %lld ms%s\n", static_cast<long long>(saving.elapsed()),
+                        saved ? "" : " (failed)");
+        }
         QCoreApplication::quit();
     });
     if (cancelReading) {

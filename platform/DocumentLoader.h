@@ -35,7 +35,7 @@ public:
     // Qt lays a document out in fixed-point pixels that overflow past about
     // 33 million: a taller document would hang the window that shows it.
     static constexpr double MaxShownHeight = 24e6;
-    // Followed by the estimated height in lines of the document's font.
+    // Why such a document is not shown.
     static constexpr auto TooLongMessage = "El documento es demasiado largo para mostrarlo.";
 
     // Reads path into a document set up as like is (font, margins, text

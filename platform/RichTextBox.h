@@ -165,8 +165,9 @@ private:
     // typed text takes.
     QList<QTextCharFormat> selectedFormats() const;
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
-    // What a character shows when its format leaves the font to the document.
+    // A document's text as text() gives it.
     static QString textOf(const QTextDocument *document);
+    // What a character shows when its format leaves the font to the document.
     QString familyOf(const QTextCharFormat &format) const;
     double pointSizeOf(const QTextCharFormat &format) const;
     void replaceContent(const QByteArray &data);
