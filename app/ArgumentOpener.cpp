@@ -29,8 +29,20 @@ void openDocument(frmMain *mainWindow, const QString &path)
     }
     auto *document = qobject_cast<frmDocument *>(sub->widget());
     // A document made only to take the file goes again when it could not be read.
-    if (!DocumentFileCommands::load(document, path, mainWindow) && isNew)
-        sub->close();
+    if (!DocumentFileCommands::load(document, path, mainWindow)) {
+        if (isNew)
+            sub->close();
+        return;
+    }
+    if (isNew && document->rtfText()->isLoading()) {
+        QObject::connect(
+            document->rtfText(), &RichTextBox::loadEnded, sub,
+            [sub](RichTextBox::LoadOutcome outcome) {
+                if (outcome == RichTextBox::LoadOutcome::Failed)
+                    sub->close();
+            },
+            Qt::SingleShotConnection);
+    }
 }
 
 // The browser goes straight to the page, not to its home page first.

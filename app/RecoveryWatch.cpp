@@ -30,10 +30,15 @@ RecoveryWatch::RecoveryWatch(QWidget *window, RichTextBox *text, Kind kind, cons
     m_due.setInterval(delayMs);
     connect(&m_due, &QTimer::timeout, this, &RecoveryWatch::prepare);
     connect(&m_writer, &QFutureWatcher<QString>::finished, this, &RecoveryWatch::writeFinished);
-    QTextDocument *document = text->document();
-    connect(document, &QTextDocument::contentsChanged, this, &RecoveryWatch::noteChange);
-    connect(document, &QTextDocument::modificationChanged, this, [this](bool changed) {
-        if (changed)
+    watchDocument();
+    // A file loaded in the background brings a document of its own.
+    connect(text, &RichTextBox::documentReplaced, this, [this] {
+        if (m_document)
+            m_document->disconnect(this);
+        delete m_pieces;
+        m_pieces = nullptr;
+        watchDocument();
+        if (m_document->isModified())
             noteChange();
         else
             removeEntry();
@@ -45,6 +50,18 @@ RecoveryWatch::RecoveryWatch(QWidget *window, RichTextBox *text, Kind kind, cons
             emit finished(this);
     });
     noteChange();
+}
+
+void RecoveryWatch::watchDocument()
+{
+    m_document = m_text->committedDocument();
+    connect(m_document, &QTextDocument::contentsChanged, this, &RecoveryWatch::noteChange);
+    connect(m_document, &QTextDocument::modificationChanged, this, [this](bool changed) {
+        if (changed)
+            noteChange();
+        else
+            removeEntry();
+    });
 }
 
 RecoveryWatch::~RecoveryWatch()
@@ -59,7 +76,7 @@ bool RecoveryWatch::isRtf() const
 
 void RecoveryWatch::noteChange()
 {
-    if (m_text && m_text->document()->isModified() && !m_due.isActive())
+    if (m_text && m_text->committedDocument()->isModified() && !m_due.isActive())
         m_due.start();
 }
 
@@ -89,7 +106,7 @@ DocumentPieces *RecoveryWatch::pieces()
     if (!m_pieces) {
         m_piecesRtf = isRtf();
         m_pieces = new DocumentPieces(
-            m_text->document(),
+            m_text->committedDocument(),
             m_piecesRtf ? DocumentPieces::Render(qOverload<const QTextDocument *, int, int>(&RtfWriter::write))
                         : DocumentPieces::Render(&DocumentPieces::plainText),
             this);
@@ -99,7 +116,7 @@ DocumentPieces *RecoveryWatch::pieces()
 
 void RecoveryWatch::prepare()
 {
-    if (!m_text || !m_window || !m_text->document()->isModified())
+    if (!m_text || !m_window || !m_text->committedDocument()->isModified())
         return;
     if (m_writer.isRunning() || m_preparing) {
         m_writeAgain = true;
@@ -111,7 +128,7 @@ void RecoveryWatch::prepare()
 
 void RecoveryWatch::prepareStep()
 {
-    if (!m_text || !m_window || !m_text->document()->isModified()) {
+    if (!m_text || !m_window || !m_text->committedDocument()->isModified()) {
         m_preparing = false;
         return;
     }
@@ -156,7 +173,7 @@ void RecoveryWatch::startWrite(const RecoveryEntry &entry, const std::function<Q
 void RecoveryWatch::writeFinished()
 {
     // Saved or closed while the copy was on its way: it is not wanted.
-    if (m_windowGone || !m_text || !m_text->document()->isModified())
+    if (m_windowGone || !m_text || !m_text->committedDocument()->isModified())
         removeEntry();
     if (isDone()) {
         emit finished(this);
@@ -179,7 +196,7 @@ void RecoveryWatch::removeEntry()
 void RecoveryWatch::flush()
 {
     m_writer.waitForFinished();
-    if (!m_text || !m_window || !m_text->document()->isModified())
+    if (!m_text || !m_window || !m_text->committedDocument()->isModified())
         return;
     m_due.stop();
     m_writeAgain = false;

@@ -10,6 +10,7 @@
 #include <functional>
 
 class DocumentPieces;
+class QTextDocument;
 class RichTextBox;
 
 // Keeps one window's copy in the recovery store current: a write is due
@@ -39,6 +40,7 @@ signals:
     void finished(RecoveryWatch *watch);
 
 private:
+    void watchDocument();
     void noteChange();
     void prepare();
     void prepareStep();
@@ -53,6 +55,7 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<RichTextBox> m_text;
+    QPointer<QTextDocument> m_document;
     Kind m_kind;
     QString m_session;
     QString m_id;

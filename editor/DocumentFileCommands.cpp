@@ -68,16 +68,41 @@ void DocumentFileCommands::watchForSaveRequests(QWidget *form)
 
 bool DocumentFileCommands::load(frmDocument *document, const QString &path, QWidget *messageParent)
 {
+    if (QFileInfo(path).size() >= BackgroundLoadBytes) {
+        loadInBackground(document, path, messageParent);
+        return true;
+    }
     if (document->rtfText()->loadFile(path)) {
         document->setFilePath(path);
         return true;
     }
+    reportOpenFailed(path, document->rtfText()->fileError(), messageParent);
+    return false;
+}
+
+void DocumentFileCommands::loadInBackground(frmDocument *document, const QString &path, QWidget *messageParent)
+{
+    RichTextBox *text = document->rtfText();
+    text->startLoadingFile(path);
+    // Connected after the start, which ends a load on its way: each load
+    // gets its own answer.
+    connect(
+        text, &RichTextBox::loadEnded, document,
+        [document, path, parent = QPointer<QWidget>(messageParent)](RichTextBox::LoadOutcome outcome) {
+            if (outcome == RichTextBox::LoadOutcome::Loaded)
+                document->setFilePath(path);
+            else if (outcome == RichTextBox::LoadOutcome::Failed)
+                reportOpenFailed(path, document->rtfText()->fileError(), parent);
+        },
+        Qt::SingleShotConnection);
+}
+
+void DocumentFileCommands::reportOpenFailed(const QString &path, const QString &reason, QWidget *messageParent)
+{
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
-                    QString::fromUtf8(OpenFailedMessage) + QDir::toNativeSeparators(path) + u'\n'
-                        + document->rtfText()->fileError(),
+                    QString::fromUtf8(OpenFailedMessage) + QDir::toNativeSeparators(path) + u'\n' + reason,
                     QMessageBox::Ok, messageParent);
     box.exec();
-    return false;
 }
 
 RichTextBox::FileFormat DocumentFileCommands::saveAsFormat(const QString &path, RichTextBox::FileFormat current)

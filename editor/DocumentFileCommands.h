@@ -58,9 +58,14 @@ public:
     void pageSetup();
     void insertImage();
 
+    // Files from this size on load in the background (see load()).
+    static constexpr qint64 BackgroundLoadBytes = 1024 * 1024;
+
     // Loads path into document (RTF, or plain text as it is written) and
     // captions it with the path; says so to the user and returns false when
-    // the file cannot be read.
+    // the file cannot be read. A large file loads in the background: this
+    // returns true at once, and the caption, or the message, follows when
+    // the load ends (never, when it is cancelled).
     static bool load(frmDocument *document, const QString &path, QWidget *messageParent);
     // The format "Guardar como..." writes to path: plain text for a ".txt"
     // name, RTF for ".rtf", otherwise the format the document is in now.
@@ -81,6 +86,8 @@ private:
     void saveBeforeClosing(frmDocument *document);
     // The name chosen in the save dialog, or nothing when it was cancelled.
     std::optional<QString> askForFileName(const char *title);
+    static void loadInBackground(frmDocument *document, const QString &path, QWidget *messageParent);
+    static void reportOpenFailed(const QString &path, const QString &reason, QWidget *messageParent);
     bool writeAs(frmDocument *document, const QString &path);
     bool write(frmDocument *document, const QString &path, RichTextBox::FileFormat format);
 

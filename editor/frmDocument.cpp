@@ -30,12 +30,12 @@ frmDocument::frmDocument(QWidget *parent)
 
 bool frmDocument::isModified() const
 {
-    return m_rtfText->document()->isModified();
+    return m_rtfText->committedDocument()->isModified();
 }
 
 bool frmDocument::isUntouched() const
 {
-    return isUntitled() && !isModified() && m_rtfText->document()->isEmpty();
+    return isUntitled() && !isModified() && m_rtfText->document()->isEmpty() && !m_rtfText->isLoading();
 }
 
 void frmDocument::setFilePath(const QString &path)

@@ -25,7 +25,8 @@ public:
     // Belongs to path from now on, and says so in the caption.
     void setFilePath(const QString &path);
     bool isUntitled() const { return m_filePath.isEmpty(); }
-    // A new document nobody has typed in: no file, no change, no text.
+    // A new document nobody has typed in: no file, no change, no text, and
+    // no file on its way in.
     bool isUntouched() const;
     bool maybeSave() override;
 

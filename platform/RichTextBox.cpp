@@ -9,6 +9,7 @@
 #include "rtf/TextEncoding.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -30,9 +31,9 @@ namespace {
 
 // A part of the document kept without being shown reads as what it shows
 // (a footnote's number, or nothing); a picture stays as it is.
-QString keeperLabel(QTextDocument *document, int position, QChar character)
+QString keeperLabel(const QTextDocument *document, int position, QChar character)
 {
-    QTextCursor after(document);
+    QTextCursor after(const_cast<QTextDocument *>(document));
     after.setPosition(position + 1);
     const QTextCharFormat format = after.charFormat();
     if (!RtfKeptParts::isKeeper(format))
@@ -47,6 +48,21 @@ int alignmentValue(Qt::Alignment alignment)
     if (alignment & (Qt::AlignRight | Qt::AlignTrailing))
         return RichTextBox::AlignRight;
     return RichTextBox::AlignLeft;
+}
+
+// Reading the file is this much of a load; laying out the text the rest.
+constexpr int ReadingPercent = 60;
+// A loaded document is laid out in slices of about this long...
+constexpr int LayoutSliceMs = 15;
+// ...each a few requests for the place of a block this far ahead.
+constexpr int LayoutReachCharacters = 2000;
+// How often a load looks at how far Qt's own layout steps have come.
+constexpr int LayoutWatchIntervalMs = 50;
+
+// Blocks never shown are never laid out; they count as done.
+bool isLaidOut(const QTextBlock &block)
+{
+    return !block.isVisible() || (block.layout() && block.layout()->lineCount() > 0);
 }
 
 Qt::Alignment qtAlignment(int alignment)
@@ -74,18 +90,32 @@ QString withLineFeeds(const QString &text)
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QTextEdit(parent)
+    , m_loader(new DocumentLoader(this))
 {
     setAcceptRichText(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selChange);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selChange);
+    connect(m_loader, &DocumentLoader::progressChanged, this,
+            [this](int permille) { setLoadPercent(permille * ReadingPercent / 1000); });
+    connect(m_loader, &DocumentLoader::loaded, this, &RichTextBox::showLoadedDocument);
+    connect(m_loader, &DocumentLoader::failed, this, [this](const QString &reason) {
+        m_fileError = reason;
+        endLoading(LoadOutcome::Failed);
+    });
+    connect(&m_layoutWatch, &QTimer::timeout, this, &RichTextBox::followLayout);
 }
 
 QString RichTextBox::text() const
 {
+    return textOf(document());
+}
+
+QString RichTextBox::textOf(const QTextDocument *document)
+{
     // The raw text keeps no-break spaces and line separators that
     // toPlainText() would turn into ordinary spaces and line breaks; only
     // paragraph and frame boundaries become line breaks.
-    const QString raw = document()->toRawText();
+    const QString raw = document->toRawText();
     QString plain;
     plain.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -93,7 +123,7 @@ QString RichTextBox::text() const
         if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
             plain += QStringLiteral("\r\n");
         else if (c == QChar::ObjectReplacementCharacter)
-            plain += keeperLabel(document(), int(i), c);
+            plain += keeperLabel(document, int(i), c);
         else
             plain += c;
     }
@@ -102,6 +132,7 @@ QString RichTextBox::text() const
 
 void RichTextBox::setText(const QString &text)
 {
+    cancelLoading();
     setPlainText(withLineFeeds(text));
     attachDefaultPage();
 }
@@ -462,6 +493,7 @@ QByteArray rtfBytes(const QString &rtf)
 
 void RichTextBox::replaceContent(const QByteArray &data)
 {
+    cancelLoading();
     // Undo history of a replaced document would only hold the old content.
     document()->setUndoRedoEnabled(false);
     if (RtfReader::isRtf(data)) {
@@ -478,6 +510,7 @@ void RichTextBox::replaceContent(const QByteArray &data)
 
 bool RichTextBox::loadFile(const QString &path)
 {
+    cancelLoading();
     QFile file(path);
     const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     m_fileError = file.error() == QFileDevice::NoError ? QString() : file.errorString();
@@ -492,6 +525,7 @@ bool RichTextBox::loadFile(const QString &path)
 
 void RichTextBox::restoreRtfPieces(const QList<QByteArray> &pieces)
 {
+    cancelLoading();
     document()->setUndoRedoEnabled(false);
     clear();
     QTextCursor cursor(document());
@@ -508,6 +542,155 @@ void RichTextBox::restoreRtfPieces(const QList<QByteArray> &pieces)
     m_plainTextFile = PlainTextFile();
 }
 
+void RichTextBox::startLoadingFile(const QString &path)
+{
+    cancelLoading();
+    m_loading = true;
+    m_readOnlyBeforeLoading = isReadOnly();
+    setReadOnly(true);
+    m_loadPercent = -1;
+    setLoadPercent(0);
+    const double width = lineWrapMode() == FixedPixelWidth ? lineWrapColumnOrWidth() : viewport()->width();
+    m_loader->start(path, document(), m_defaultPage, width);
+}
+
+// The loaded document is shown at once; QTextDocumentLayout lays out a
+// document it gets whole a step at a time between events, where text
+// inserted into a shown document would be laid out in one go.
+void RichTextBox::showLoadedDocument(QTextDocument *loaded, const DocumentLoader::Result &result)
+{
+    m_loadResult = result;
+    m_replacedCursor = textCursor();
+    m_replacedDocument = document();
+    // Out of the control's hands, which would delete it with the switch.
+    m_replacedDocument->setParent(this);
+    loaded->setParent(this);
+    loaded->setModified(false);
+    setDocument(loaded);
+    emit loadShown();
+    // A slot may have ended the load already.
+    if (!m_loading)
+        return;
+    // Qt's own lazy layout grows its steps to 200,000 characters, each a
+    // long stall on a busy machine: its timer is held back, and the text is
+    // laid out in timed slices instead.
+    m_slicedLayout = document()->documentLayout();
+    m_slicedLayout->installEventFilter(this);
+    m_layoutWatch.start(0);
+    followLayout();
+}
+
+bool RichTextBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_slicedLayout && event->type() == QEvent::Timer)
+        return true;
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void RichTextBox::layOutSlice()
+{
+    QTextDocument *doc = document();
+    const int total = doc->characterCount();
+    int done = laidOutCharacters();
+    QElapsedTimer slice;
+    slice.start();
+    while (done < total && slice.elapsed() < LayoutSliceMs) {
+        // Asking where a block lies lays the text out up to it.
+        m_slicedLayout->blockBoundingRect(doc->findBlock(qMin(total - 1, done + LayoutReachCharacters)));
+        const int reached = laidOutCharacters();
+        if (reached <= done) {
+            // A block the layout does not place: Qt's own steps go on.
+            stopSlicing();
+            return;
+        }
+        done = reached;
+    }
+    // The scroll bars follow the text laid out so far, as with Qt's steps.
+    const QRectF last = m_slicedLayout->blockBoundingRect(doc->findBlock(qMax(0, done - 1)));
+    emit m_slicedLayout->documentSizeChanged(QSizeF(doc->textWidth(), last.bottom()));
+}
+
+void RichTextBox::stopSlicing()
+{
+    if (m_slicedLayout)
+        m_slicedLayout->removeEventFilter(this);
+    m_slicedLayout = nullptr;
+    if (m_layoutWatch.isActive())
+        m_layoutWatch.start(LayoutWatchIntervalMs);
+}
+
+int RichTextBox::laidOutCharacters() const
+{
+    const QTextDocument *doc = document();
+    if (isLaidOut(doc->lastBlock()))
+        return doc->characterCount();
+    // The layout goes from the start on: find the last block it reached.
+    int low = 0;
+    int high = doc->blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (isLaidOut(doc->findBlockByNumber(middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return doc->findBlockByNumber(low).position();
+}
+
+void RichTextBox::followLayout()
+{
+    if (m_slicedLayout)
+        layOutSlice();
+    const int total = qMax(1, document()->characterCount());
+    const int done = laidOutCharacters();
+    setLoadPercent(ReadingPercent + int(qint64(100 - ReadingPercent) * done / total));
+    if (done < total)
+        return;
+    m_layoutWatch.stop();
+    stopSlicing();
+    m_replacedCursor = QTextCursor();
+    delete m_replacedDocument;
+    m_fileFormat = m_loadResult.rtf ? RtfFormat : TextFormat;
+    m_plainTextFile = m_loadResult.rtf ? PlainTextFile() : m_loadResult.textFile;
+    m_fileError.clear();
+    document()->setUndoRedoEnabled(true);
+    document()->setModified(false);
+    emit documentReplaced();
+    endLoading(LoadOutcome::Loaded);
+}
+
+void RichTextBox::cancelLoading()
+{
+    if (!m_loading)
+        return;
+    m_loader->cancel();
+    m_layoutWatch.stop();
+    stopSlicing();
+    if (m_replacedDocument) {
+        QTextDocument *loaded = document();
+        setDocument(m_replacedDocument);
+        setTextCursor(m_replacedCursor);
+        m_replacedCursor = QTextCursor();
+        delete loaded;
+    }
+    endLoading(LoadOutcome::Cancelled);
+}
+
+void RichTextBox::setLoadPercent(int percent)
+{
+    if (percent == m_loadPercent)
+        return;
+    m_loadPercent = percent;
+    emit loadProgressChanged(percent);
+}
+
+void RichTextBox::endLoading(LoadOutcome outcome)
+{
+    m_loading = false;
+    setReadOnly(m_readOnlyBeforeLoading);
+    emit loadEnded(outcome);
+}
+
 void RichTextBox::restorePlainText(const QByteArray &bytes)
 {
     m_plainTextFile = PlainTextFile::detect(bytes);
@@ -515,21 +698,26 @@ void RichTextBox::restorePlainText(const QByteArray &bytes)
     replaceContent(bytes);
 }
 
+// While a file loads, the file name and the format still belong to the
+// document it is to replace, and so does what a save writes.
 bool RichTextBox::savePlainText(const QString &path)
 {
-    if (!writeFile(path, m_plainTextFile.encode(toPlainText())))
+    QTextDocument *content = committedDocument();
+    if (!writeFile(path, m_plainTextFile.encode(content->toPlainText())))
         return false;
     m_fileFormat = TextFormat;
-    document()->setModified(false);
+    content->setModified(false);
     return true;
 }
 
 bool RichTextBox::saveFile(const QString &path, int format)
 {
-    if (!writeFile(path, format == TextFormat ? TextEncoding::encodeWindows1252(text()) : RtfWriter::write(document())))
+    QTextDocument *content = committedDocument();
+    if (!writeFile(path,
+                   format == TextFormat ? TextEncoding::encodeWindows1252(textOf(content)) : RtfWriter::write(content)))
         return false;
     m_fileFormat = format == TextFormat ? TextFormat : RtfFormat;
-    document()->setModified(false);
+    content->setModified(false);
     return true;
 }
 
@@ -581,6 +769,16 @@ bool RichTextBox::event(QEvent *event)
         }
     }
     return QTextEdit::event(event);
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (m_loading && event->key() == Qt::Key_Escape) {
+        cancelLoading();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 QMimeData *RichTextBox::selectionMimeData() const

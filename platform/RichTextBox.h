@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/DocumentLoader.h"
 #include "platform/PlainTextFile.h"
 #include "rtf/PageSetup.h"
 
 #include <QColor>
+#include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 
+class QAbstractTextDocumentLayout;
 class QImage;
 class QMimeData;
 class QPrinter;
@@ -103,6 +108,21 @@ public:
     bool savePlainText(const QString &path);
     // How plain text is written back to the text file last loaded.
     const PlainTextFile &plainTextFile() const { return m_plainTextFile; }
+    // A large file loads without holding up the window: it is read on a
+    // worker thread, then shown and laid out a slice at a time. Until
+    // loadEnded the control takes no typing, and cancelLoading() (or Esc)
+    // leaves the text, its undo steps, the modified state and the file
+    // format exactly as they were. Other loads and content changes made by
+    // code cancel a load on its way first.
+    enum class LoadOutcome { Loaded, Failed, Cancelled };
+    void startLoadingFile(const QString &path);
+    void cancelLoading();
+    bool isLoading() const { return m_loading; }
+    // How far the load on its way has come.
+    int loadPercent() const { return m_loadPercent; }
+    // What the content is for saving and for its modified state: while a
+    // loaded file is being laid out, the document it is to replace.
+    QTextDocument *committedDocument() const { return m_replacedDocument ? m_replacedDocument.data() : document(); }
     // Brings back content kept elsewhere (a copy saved against a crash):
     // RTF pieces read in order, or a text file's bytes. The file format
     // follows; the modified state is the caller's to set.
@@ -122,9 +142,18 @@ public:
 signals:
     // Every cursor or selection change, whether the user or code made it.
     void selChange();
+    void loadProgressChanged(int percent);
+    // The loaded file's text shows and is being laid out.
+    void loadShown();
+    // Failed: fileError() says why.
+    void loadEnded(RichTextBox::LoadOutcome outcome);
+    // A loaded file's QTextDocument holds the content from now on.
+    void documentReplaced();
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     // Pastes and drops go through these. Qt's own versions end the program
     // on a clipboard that holds nothing; these take only what is usable.
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -136,16 +165,39 @@ private:
     // typed text takes.
     QList<QTextCharFormat> selectedFormats() const;
     TriState selectionState(const std::function<bool(const QTextCharFormat &)> &test) const;
+    // A document's text as text() gives it.
+    static QString textOf(const QTextDocument *document);
     // What a character shows when its format leaves the font to the document.
     QString familyOf(const QTextCharFormat &format) const;
     double pointSizeOf(const QTextCharFormat &format) const;
     void replaceContent(const QByteArray &data);
     void attachDefaultPage();
     bool writeFile(const QString &path, const QByteArray &data);
+    void showLoadedDocument(QTextDocument *loaded, const DocumentLoader::Result &result);
+    void followLayout();
+    void layOutSlice();
+    void stopSlicing();
+    // How many characters from the start have been laid out.
+    int laidOutCharacters() const;
+    void setLoadPercent(int percent);
+    void endLoading(LoadOutcome outcome);
 
     int m_rightMarginTwips = 0;
     std::optional<PageSetup> m_defaultPage;
     FileFormat m_fileFormat = RtfFormat;
     PlainTextFile m_plainTextFile;
     QString m_fileError;
+
+    DocumentLoader *m_loader;
+    bool m_loading = false;
+    bool m_readOnlyBeforeLoading = false;
+    int m_loadPercent = 0;
+    // While a loaded document is laid out, the one it replaced waits here
+    // with its cursor, for a cancel to bring it back.
+    QPointer<QTextDocument> m_replacedDocument;
+    QTextCursor m_replacedCursor;
+    DocumentLoader::Result m_loadResult;
+    QTimer m_layoutWatch;
+    // The layout being driven a slice at a time, while it is.
+    QPointer<QAbstractTextDocumentLayout> m_slicedLayout;
 };

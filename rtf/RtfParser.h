@@ -8,6 +8,7 @@
 
 #include "rtf/PageSetup.h"
 #include "rtf/RtfCodePage.h"
+#include "rtf/RtfReader.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -301,7 +302,9 @@ class Parser
 {
 public:
     Parser(const QByteArray &rtf, QTextCursor &cursor);
-    void run();
+    void reportProgressTo(const RtfReader::Progress *progress);
+    // False when the progress report asked to stop.
+    bool run();
 
 private:
     enum class KeywordKind : quint8 {
@@ -457,8 +460,13 @@ private:
     void finishKept();
     void addSourceTables(QTextFormat &format) const;
 
+    bool progressAllowsGoingOn();
+
+    const char *const m_begin;
     const char *m_pos;
     const char *const m_end;
+    const RtfReader::Progress *m_progress = nullptr;
+    const char *m_nextReport;
     QTextCursor &m_cursor;
     QTextDocument *m_document;
     RtfCodePage::Decoder m_decoder;

@@ -27,8 +27,10 @@ void settleCodePage(Font &font)
 } // namespace
 
 Parser::Parser(const QByteArray &rtf, QTextCursor &cursor)
-    : m_pos(rtf.constData())
+    : m_begin(rtf.constData())
+    , m_pos(rtf.constData())
     , m_end(rtf.constData() + rtf.size())
+    , m_nextReport(m_end)
     , m_cursor(cursor)
     , m_document(cursor.document())
 {
@@ -42,9 +44,25 @@ Parser::Parser(const QByteArray &rtf, QTextCursor &cursor)
     m_atDocumentEnd = end.position() == m_cursor.position();
 }
 
-void Parser::run()
+void Parser::reportProgressTo(const RtfReader::Progress *progress)
+{
+    m_progress = progress;
+    m_nextReport = progress ? m_pos : m_end;
+}
+
+// Asked every so many bytes, so that the check costs nothing per character.
+bool Parser::progressAllowsGoingOn()
+{
+    constexpr qsizetype ReportEveryBytes = 64 * 1024;
+    m_nextReport = m_pos + qMin(ReportEveryBytes, qsizetype(m_end - m_pos));
+    return (*m_progress)(m_pos - m_begin);
+}
+
+bool Parser::run()
 {
     while (m_pos < m_end && !m_done) {
+        if (m_pos >= m_nextReport && !progressAllowsGoingOn())
+            return false;
         const char c = *m_pos++;
         switch (c) {
         case '{':
@@ -77,6 +95,7 @@ void Parser::run()
         }
     }
     finish();
+    return true;
 }
 
 void Parser::openGroup()
@@ -846,11 +865,17 @@ bool RtfReader::isRtf(const QByteArray &data)
 
 bool RtfReader::insert(const QByteArray &rtf, QTextCursor &cursor)
 {
+    return insert(rtf, cursor, Progress());
+}
+
+bool RtfReader::insert(const QByteArray &rtf, QTextCursor &cursor, const Progress &progress)
+{
     if (!isRtf(rtf) || cursor.isNull())
         return false;
     cursor.beginEditBlock();
     RtfParsing::Parser parser(rtf, cursor);
-    parser.run();
+    parser.reportProgressTo(progress ? &progress : nullptr);
+    const bool whole = parser.run();
     cursor.endEditBlock();
-    return true;
+    return whole;
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class QTextCursor;
 
 // Reads Rich Text Format into a QTextDocument: text with its fonts, sizes,
@@ -20,4 +22,10 @@ public:
     // Inserts the document rtf holds at the cursor, replacing its selection.
     // Returns false, changing nothing, when rtf is not RTF.
     static bool insert(const QByteArray &rtf, QTextCursor &cursor);
+
+    // Told now and then how many bytes of the input have been read; answering
+    // false stops the reading there, and insert() returns false with the
+    // document holding whatever was read until then.
+    using Progress = std::function<bool(qsizetype bytesRead)>;
+    static bool insert(const QByteArray &rtf, QTextCursor &cursor, const Progress &progress);
 };
