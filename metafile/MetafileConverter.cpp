@@ -1,5 +1,7 @@
 #include "metafile/MetafileConverter.h"
 
+#include "metafile/WmfNormalizer.h"
+
 #include <QElapsedTimer>
 
 #include <cstdlib>
@@ -127,7 +129,7 @@ QByteArray wmfToPng(const QByteArray &metafile, QSize size)
     if (!API)
         return {};
     // libwmf reads from the buffer only, but its interface wants it writable.
-    QByteArray bytes = metafile;
+    QByteArray bytes = WmfNormalizer::normalized(metafile);
     wmfD_Rect bounds;
     if (wmf_mem_open(API, reinterpret_cast<unsigned char *>(bytes.data()), long(bytes.size())) != wmf_E_None
         || wmf_scan(API, 0, &bounds) != wmf_E_None)

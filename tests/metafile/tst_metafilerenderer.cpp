@@ -41,6 +41,8 @@ private slots:
     void kindOf();
     void drawsFixture_data();
     void drawsFixture();
+    void drawsAsWindows_data();
+    void drawsAsWindows();
     void unreadableMetafile_data();
     void unreadableMetafile();
     void emptyFrame();
@@ -114,6 +116,57 @@ void tst_MetafileRenderer::drawsFixture()
     QVERIFY2(near(colourAt(image, 75, 30), Red), qPrintable(colourAt(image, 75, 30).name()));
     QVERIFY2(near(colourAt(image, 100, 50), Blue), qPrintable(colourAt(image, 100, 50).name()));
     QVERIFY2(near(colourAt(image, 10, 10), Blue), qPrintable(colourAt(image, 10, 10).name()));
+}
+
+// Small cases made by tests/data/metafile/make-wmf-cases.py, 96 x 96 pixels:
+// the colours at the middles of the four quarters, as Windows and LibreOffice
+// draw them.
+void tst_MetafileRenderer::drawsAsWindows_data()
+{
+    QTest::addColumn<QByteArray>("metafile");
+    QTest::addColumn<QList<QColor>>("quarters"); // top left, top right, bottom left, bottom right
+    QTest::addColumn<bool>("inProcess");
+    const QColor red(255, 0, 0);
+    const QColor green(0, 255, 0);
+    const QColor blue(0, 0, 255);
+    const QColor yellow(255, 255, 0);
+    const struct
+    {
+        const char *name;
+        QList<QColor> quarters;
+    } cases[] = {
+        {"palette8.wmf", {red, green, blue, yellow}},
+        {"palette1.wmf", {red, blue, red, blue}},
+        {"flipped-y.wmf", {blue, blue, red, red}},
+        {"flipped-x.wmf", {blue, red, blue, red}},
+    };
+    for (const auto &drawing : cases) {
+        const QByteArray metafile = fixture(QString::fromLatin1(drawing.name));
+        QTest::addRow("%s", drawing.name) << metafile << drawing.quarters << false;
+        QTest::addRow("%s in process", drawing.name) << metafile << drawing.quarters << true;
+        QTest::addRow("%s as rtf carries it", drawing.name)
+            << withoutPlaceableHeader(metafile) << drawing.quarters << false;
+    }
+}
+
+void tst_MetafileRenderer::drawsAsWindows()
+{
+    QFETCH(QByteArray, metafile);
+    QFETCH(QList<QColor>, quarters);
+    QFETCH(bool, inProcess);
+    QVERIFY(!metafile.isEmpty());
+    MetafileRenderer::convertInProcess(inProcess ? &MetafileConverter::convert : nullptr);
+    const MetafileRenderer renderer(metafile);
+    MetafileRenderer::convertInProcess(nullptr);
+    QVERIFY(renderer.isValid());
+    const QImage image = renderer.render(QSize(96, 96));
+    const QPoint middles[] = {{24, 24}, {72, 24}, {24, 72}, {72, 72}};
+    for (int i = 0; i < 4; ++i) {
+        const QColor shown = image.pixelColor(middles[i]);
+        QVERIFY2(shown == quarters[i], qPrintable(QStringLiteral("quarter %1: %2, not %3")
+                                                      .arg(i)
+                                                      .arg(shown.name(), quarters[i].name())));
+    }
 }
 
 void tst_MetafileRenderer::unreadableMetafile_data()
