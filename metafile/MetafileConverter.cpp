@@ -1,5 +1,6 @@
 #include "metafile/MetafileConverter.h"
 
+#include "metafile/EmfRecordCheck.h"
 #include "metafile/WmfNormalizer.h"
 
 #include <QElapsedTimer>
@@ -173,7 +174,9 @@ QByteArray emfToSvg(const QByteArray &metafile)
     // reading of them is where fuzzing found it freeing memory twice: the
     // plain EMF records that stand beside them are drawn instead.
     options.emfplus = false;
-    QByteArray bytes = metafile;
+    QByteArray bytes = EmfRecordCheck::checked(metafile);
+    if (bytes.isEmpty())
+        return {};
     char *text = nullptr;
     size_t length = 0;
     const int done = emf2svg(bytes.data(), size_t(bytes.size()), &text, &length, &options);
