@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class MetafilePictures;
 class QImage;
 class QMimeData;
 class QPrinter;
@@ -107,6 +108,12 @@ public:
     // RTF pieces read in order, or a text file's bytes. The file format
     // follows; the modified state is the caller's to set.
     void restoreRtfPieces(const QList<QByteArray> &pieces);
+    // Draws the metafile pictures that the content read last shows as
+    // placeholders, after it is shown: they come in one by one, leaving the
+    // modified state and the undo history alone. Every member that reads RTF
+    // into the control calls it; whoever puts content in otherwise calls it
+    // once the content is in place.
+    void drawWaitingPictures();
     void restorePlainText(const QByteArray &bytes);
     QString textRtf() const;
     // Text that is not RTF shows as plain text.
@@ -148,4 +155,5 @@ private:
     FileFormat m_fileFormat = RtfFormat;
     PlainTextFile m_plainTextFile;
     QString m_fileError;
+    MetafilePictures *m_metafilePictures;
 };
