@@ -20,11 +20,24 @@ enum Type : quint32 {
     Polyline = 4,
     PolyBezierTo = 5,
     PolyLineTo = 6,
+    SetPixelV = 15,
+    MoveToEx = 27,
+    ExcludeClipRect = 29,
+    IntersectClipRect = 30,
+    AngleArc = 41,
+    Ellipse = 42,
+    Rectangle = 43,
+    RoundRect = 44,
+    Arc = 45,
+    Chord = 46,
+    Pie = 47,
     PolyPolyline = 7,
     PolyPolygon = 8,
     EndOfFile = 14,
     CreatePalette = 49,
     SetPaletteEntries = 50,
+    LineTo = 54,
+    ArcTo = 55,
     PolyDraw = 56,
     Comment = 70,
     FillRgn = 71,
@@ -162,6 +175,9 @@ bool soundBitmap(const Record &record, quint32 fields)
         return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return false;
+    // The library counts bytes of pixels in an int.
+    if (quint64(width) * quint64(qAbs(qint64(height))) * 4 > quint64(INT32_MAX))
+        return false;
     const quint64 entries = used != 0 ? used : (bits <= 8 ? 1u << bits : 0);
     if (bits <= 8 && entries > (1u << bits))
         return false;
@@ -229,7 +245,37 @@ bool soundGradient(const Record &record)
     return record.holds(36, vertices, 16) && record.holds(36 + quint64(vertices) * 16, shapes, shapeBytes);
 }
 
-// What lies past the fixed part is within the record.
+// The library adds and subtracts 32-bit coordinates as they come; beyond a
+// billion logical units either way no picture has anything to draw, and
+// within that range no sum or difference of two overflows.
+constexpr qint32 MaxCoordinate = 1 << 30;
+
+bool soundCoordinates(const Record &record, quint32 at, quint32 count)
+{
+    for (quint32 i = 0; i < count; ++i) {
+        const qint32 value = record.i32(at + 4 * i);
+        if (value > MaxCoordinate || value < -MaxCoordinate)
+            return false;
+    }
+    return true;
+}
+
+// A box (left, top, right, bottom) at at.
+bool soundBox(const Record &record, quint32 at)
+{
+    return soundCoordinates(record, at, 4);
+}
+
+bool soundPoints(const Record &record, quint32 countAt, quint32 pointsAt, quint32 pointBytes)
+{
+    const quint32 count = record.u32(countAt);
+    if (!record.holds(pointsAt, count, pointBytes))
+        return false;
+    return pointBytes != 8 || soundCoordinates(record, pointsAt, count * 2);
+}
+
+// What lies past the fixed part is within the record, and its coordinates
+// are within reach.
 bool soundContent(const Record &record, quint32 type)
 {
     switch (type) {
@@ -238,15 +284,33 @@ bool soundContent(const Record &record, quint32 type)
     case Polyline:
     case PolyBezierTo:
     case PolyLineTo:
-        return record.holds(28, record.u32(24), 8);
+        return soundBox(record, 8) && soundPoints(record, 24, 28, 8);
     case PolyBezier16:
     case Polygon16:
     case Polyline16:
     case PolyBezierTo16:
     case PolyLineTo16:
-        return record.holds(28, record.u32(24), 4);
+        return soundBox(record, 8) && record.holds(28, record.u32(24), 4);
     case PolyDraw:
-        return record.holds(28, record.u32(24), 9);
+        return soundPoints(record, 24, 28, 8) && record.holds(28, record.u32(24), 9);
+    case ExcludeClipRect:
+    case IntersectClipRect:
+    case Ellipse:
+    case Rectangle:
+    case RoundRect:
+        return soundBox(record, 8);
+    case Arc:
+    case Chord:
+    case Pie:
+    case ArcTo:
+        // The box, then where the arc starts and ends.
+        return soundCoordinates(record, 8, 8);
+    case MoveToEx:
+    case LineTo:
+    case SetPixelV:
+        return soundCoordinates(record, 8, 2);
+    case AngleArc:
+        return soundCoordinates(record, 8, 3);
     case PolyDraw16:
         return record.holds(28, record.u32(24), 5);
     case PolyPolyline:
@@ -351,14 +415,6 @@ QByteArray endOfFile()
     return record;
 }
 
-// The library takes a rectangle's width and height as differences of 32-bit
-// numbers; a rectangle whose sides do not fit in one is no picture's.
-bool soundRectangle(const Record &record, quint32 at)
-{
-    const auto fits = [](qint64 value) { return value >= INT32_MIN && value <= INT32_MAX; };
-    return fits(qint64(record.i32(at + 8)) - record.i32(at)) && fits(qint64(record.i32(at + 12)) - record.i32(at + 4));
-}
-
 // The header record, with what the library would read past it taken out:
 // the description and the pixel format are of no use for drawing.
 QByteArray checkedHeader(const QByteArray &emf)
@@ -370,7 +426,7 @@ QByteArray checkedHeader(const QByteArray &emf)
     const Record header(emf, 0, quint32(emf.size()));
     const quint32 size = header.u32(4);
     if (header.u32(0) != Header || size < HeaderMinimum || size % 4 != 0 || size > quint32(emf.size())
-        || !soundRectangle(header, BoundsAt) || !soundRectangle(header, FrameAt))
+        || !soundBox(header, BoundsAt) || !soundBox(header, FrameAt))
         return {};
     QByteArray copy = emf.left(size);
     writeU32(copy, 60, 0);

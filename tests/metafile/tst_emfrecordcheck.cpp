@@ -77,6 +77,8 @@ void tst_EmfRecordCheck::badRecordLeftOut_data()
     QTest::newRow("pixels shorter than the bitmap") << QStringLiteral("stretchdibits-short-pixels.emf");
     QTest::newRow("alpha blend with short pixels") << QStringLiteral("alphablend-short-pixels.emf");
     QTest::newRow("text longer than its record") << QStringLiteral("text-longer-than-record.emf");
+    // Its width overflowed a 32-bit number in the library, as fuzzing found.
+    QTest::newRow("arc out of reach") << QStringLiteral("arc-beyond-reach.emf");
 }
 
 void tst_EmfRecordCheck::badRecordLeftOut()

@@ -87,6 +87,10 @@ def font(face):
     return record(82, struct.pack('<I', 1) + logfont + name + b'\0' * (64 - len(name)))
 
 
+def arc(left, top, right, bottom):
+    return record(45, struct.pack('<8i', left, top, right, bottom, left, top, right, bottom))
+
+
 def chain_cut():
     parts = records(LOGO)
     return assemble(parts[:-1]) + b'\x46\x00'
@@ -106,6 +110,7 @@ CASES = {
     'alphablend-short-pixels.emf': lambda: before_end(alpha_blend(64, 64, 16)),
     'text-longer-than-record.emf': lambda: before_end(text_out(4000, 8)),
     'font-name-unterminated.emf': lambda: assemble(records(LOGO)[:-1] + [font('X' * 40)]),
+    'arc-beyond-reach.emf': lambda: before_end(arc(12, 0, -2147483641, 100)),
 }
 
 if __name__ == '__main__':
