@@ -1,4 +1,5 @@
 #include "metafile/MetafileConverter.h"
+#include "metafile/MetafileHelper.h"
 #include "metafile/MetafileRenderer.h"
 #include "support/MetafileLogo.h"
 
@@ -49,6 +50,7 @@ private slots:
     void drawableSize_data();
     void drawableSize();
     void helperIsFound();
+    void oneRunDrawsMany();
 };
 
 void tst_MetafileRenderer::kindOf_data()
@@ -226,6 +228,30 @@ void tst_MetafileRenderer::helperIsFound()
     QVERIFY(!helper.isEmpty());
     QVERIFY(QFileInfo(helper).isExecutable());
     QCOMPARE(QFileInfo(helper).fileName(), QStringLiteral("tarvelin-metafile"));
+}
+
+// One run of the helper answers every picture in turn, the unreadable ones
+// with nothing, and each WMF at the size asked for.
+void tst_MetafileRenderer::oneRunDrawsMany()
+{
+    const QByteArray wmf = fixture("logo.wmf");
+    const QByteArray emf = fixture("logo.emf");
+    const QList<MetafileHelper::Job> jobs = {
+        {wmf, QSize(114, 54)}, {QByteArray("GIF89a"), QSize(10, 10)}, {emf, QSize()},
+        {wmf.left(40) + QByteArray(400, '\xA5'), QSize(20, 20)}, {withoutPlaceableHeader(wmf), QSize(60, 30)},
+    };
+    QList<qsizetype> order;
+    QList<QByteArray> drawings(jobs.size());
+    MetafileHelper::convert(jobs, [&](qsizetype job, const QByteArray &drawing) {
+        order.append(job);
+        drawings[job] = drawing;
+    });
+    QCOMPARE(order, (QList<qsizetype>{0, 1, 2, 3, 4}));
+    QCOMPARE(QImage::fromData(drawings[0], "PNG").size(), QSize(114, 54));
+    QVERIFY(drawings[1].isEmpty());
+    QVERIFY(drawings[2].startsWith("<?xml"));
+    QVERIFY(drawings[3].isEmpty());
+    QCOMPARE(QImage::fromData(drawings[4], "PNG").size(), QSize(60, 30));
 }
 
 QTEST_MAIN(tst_MetafileRenderer)
