@@ -125,8 +125,7 @@ public:
     Record(const QByteArray &data, qsizetype at, quint32 size)
         : m_data(data.constData() + at)
         , m_size(size)
-    {
-    }
+    { }
 
     quint32 size() const { return m_size; }
     quint32 u32(quint32 at) const

@@ -74,9 +74,8 @@ QList<QImage> MetafileDrawer::drawNow(const QList<MetafileHelper::Job> &jobs)
 {
     const QList<MetafileHelper::Job> sized = drawable(jobs);
     QList<QImage> images(sized.size());
-    MetafileHelper::convert(sized, [&](qsizetype job, const QByteArray &drawing) {
-        images[job] = imageOf(sized.at(job), drawing);
-    });
+    MetafileHelper::convert(
+        sized, [&](qsizetype job, const QByteArray &drawing) { images[job] = imageOf(sized.at(job), drawing); });
     return images;
 }
 

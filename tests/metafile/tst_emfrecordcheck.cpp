@@ -140,7 +140,8 @@ void tst_EmfRecordCheck::unusableHeader_data()
     QTest::newRow("not an emf") << fixture(QStringLiteral("logo.wmf"));
     // Found by fuzzing: bounds whose width overflows a 32-bit number.
     QTest::newRow("bounds too wide") << fixture(QStringLiteral("emf-faults/fuzzed-header-bounds-overflow.emf"));
-    QTest::newRow("bounds too wide, again") << fixture(QStringLiteral("emf-faults/fuzzed-header-bounds-overflow-2.emf"));
+    QTest::newRow("bounds too wide, again")
+        << fixture(QStringLiteral("emf-faults/fuzzed-header-bounds-overflow-2.emf"));
 }
 
 void tst_EmfRecordCheck::unusableHeader()
