@@ -3,7 +3,9 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +24,8 @@ enum Type : quint32 {
     PolyLineTo = 6,
     SetPixelV = 15,
     MoveToEx = 27,
+    SetWorldTransform = 35,
+    ModifyWorldTransform = 36,
     ExcludeClipRect = 29,
     IntersectClipRect = 30,
     AngleArc = 41,
@@ -259,6 +263,20 @@ bool soundCoordinates(const Record &record, quint32 at, quint32 count)
     return true;
 }
 
+// Angles, scales and transforms: the library turns them into whole numbers,
+// which a NaN, an infinity or a huge value does not fit.
+bool soundFloats(const Record &record, quint32 at, quint32 count)
+{
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 bits = record.u32(at + 4 * i);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value) || std::fabs(value) > float(MaxCoordinate))
+            return false;
+    }
+    return true;
+}
+
 // A box (left, top, right, bottom) at at.
 bool soundBox(const Record &record, quint32 at)
 {
@@ -309,7 +327,11 @@ bool soundContent(const Record &record, quint32 type)
     case SetPixelV:
         return soundCoordinates(record, 8, 2);
     case AngleArc:
-        return soundCoordinates(record, 8, 3);
+        // The centre, the radius, then the start and sweep angles.
+        return soundCoordinates(record, 8, 2) && record.u32(16) <= quint32(MaxCoordinate) && soundFloats(record, 20, 2);
+    case SetWorldTransform:
+    case ModifyWorldTransform:
+        return soundFloats(record, 8, 6);
     case PolyDraw16:
         return record.holds(28, record.u32(24), 5);
     case PolyPolyline:
@@ -339,11 +361,11 @@ bool soundContent(const Record &record, quint32 type)
     case StretchBlt:
     case AlphaBlend:
     case TransparentBlt:
-        return soundBitmap(record, 84);
+        return soundFloats(record, 52, 6) && soundBitmap(record, 84);
     case MaskBlt:
-        return soundBitmap(record, 84) && soundBitmap(record, 112);
+        return soundFloats(record, 52, 6) && soundBitmap(record, 84) && soundBitmap(record, 112);
     case PlgBlt:
-        return soundBitmap(record, 96) && soundBitmap(record, 124);
+        return soundFloats(record, 64, 6) && soundBitmap(record, 96) && soundBitmap(record, 124);
     case SetDiBitsToDevice:
     case StretchDiBits:
         return soundBitmap(record, 48);
@@ -354,7 +376,7 @@ bool soundContent(const Record &record, quint32 type)
         return soundBitmap(record, 12) && record.holds(52, record.u32(48), 4);
     case ExtTextOutA:
     case ExtTextOutW:
-        return soundText(record, type == ExtTextOutW);
+        return soundFloats(record, 28, 2) && soundText(record, type == ExtTextOutW);
     case SmallTextOut:
         return soundSmallText(record);
     case GradientFill:

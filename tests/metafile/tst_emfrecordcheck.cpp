@@ -79,6 +79,8 @@ void tst_EmfRecordCheck::badRecordLeftOut_data()
     QTest::newRow("text longer than its record") << QStringLiteral("text-longer-than-record.emf");
     // Its width overflowed a 32-bit number in the library, as fuzzing found.
     QTest::newRow("arc out of reach") << QStringLiteral("arc-beyond-reach.emf");
+    // Its NaN sweep became a whole number in the library, as fuzzing found.
+    QTest::newRow("angle that is no number") << QStringLiteral("angle-arc-without-number.emf");
 }
 
 void tst_EmfRecordCheck::badRecordLeftOut()

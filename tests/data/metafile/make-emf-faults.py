@@ -91,6 +91,10 @@ def arc(left, top, right, bottom):
     return record(45, struct.pack('<8i', left, top, right, bottom, left, top, right, bottom))
 
 
+def angle_arc(sweep):
+    return record(41, struct.pack('<iiIff', 50, 50, 20, 0.0, sweep))
+
+
 def chain_cut():
     parts = records(LOGO)
     return assemble(parts[:-1]) + b'\x46\x00'
@@ -111,6 +115,7 @@ CASES = {
     'text-longer-than-record.emf': lambda: before_end(text_out(4000, 8)),
     'font-name-unterminated.emf': lambda: assemble(records(LOGO)[:-1] + [font('X' * 40)]),
     'arc-beyond-reach.emf': lambda: before_end(arc(12, 0, -2147483641, 100)),
+    'angle-arc-without-number.emf': lambda: before_end(angle_arc(float('nan'))),
 }
 
 if __name__ == '__main__':
