@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the RTF reader, then writes the result and reads
 // it back, so that both directions meet hostile documents. Metafile pictures
-// are drawn in this process, so their libraries meet them too.
+// are drawn in this process, as the window draws them once the text is in,
+// so their libraries meet them too.
 #include "metafile/MetafileConverter.h"
 #include "metafile/MetafileRenderer.h"
+#include "rtf/MetafilePictures.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QTextDocument document;
     QTextCursor cursor(&document);
     RtfReader::insert(rtf, cursor);
+    MetafilePictures::drawNow(&document);
 
     const QByteArray written = RtfWriter::write(&document);
     QTextDocument copy;

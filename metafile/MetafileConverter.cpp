@@ -1,9 +1,15 @@
 #include "metafile/MetafileConverter.h"
 
+#include "metafile/EmfRecordCheck.h"
+#include "metafile/WmfNormalizer.h"
+
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QList>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <emf2svg.h>
@@ -76,6 +82,61 @@ int wmfPastDeadline(void *context, float)
     return static_cast<WmfHeap *>(context)->clock.hasExpired(MetafileConverter::MaxWmfMilliseconds) ? 1 : 0;
 }
 
+// libwmf opens its Times face for every picture, text or none, and a Type 1
+// font takes FreeType longer to open than the whole of a small picture takes
+// to draw. The standard faces are taken from their TrueType twins instead,
+// where they are installed; they are the fonts the documents show too.
+class StandardFaces
+{
+public:
+    StandardFaces()
+    {
+        const char *const faces[][2] = {
+            {"Times-Roman", "LiberationSerif-Regular"},   {"Times-Italic", "LiberationSerif-Italic"},
+            {"Times-Bold", "LiberationSerif-Bold"},       {"Times-BoldItalic", "LiberationSerif-BoldItalic"},
+            {"Helvetica", "LiberationSans-Regular"},      {"Helvetica-Oblique", "LiberationSans-Italic"},
+            {"Helvetica-Bold", "LiberationSans-Bold"},    {"Helvetica-BoldOblique", "LiberationSans-BoldItalic"},
+            {"Courier", "LiberationMono-Regular"},        {"Courier-Oblique", "LiberationMono-Italic"},
+            {"Courier-Bold", "LiberationMono-Bold"},      {"Courier-BoldOblique", "LiberationMono-BoldItalic"},
+        };
+        for (const auto &face : faces) {
+            const QByteArray file = QByteArray(FontFolder) + face[1] + ".ttf";
+            if (QFileInfo::exists(QString::fromLatin1(file))) {
+                m_names.append(face[0]);
+                m_files.append(file);
+            }
+        }
+        // The mappings point into the lists, which are complete by now.
+        for (qsizetype i = 0; i < m_files.size(); ++i)
+            m_mappings.push_back(mapping(m_names[i].data(), m_files[i].data()));
+        m_mappings.push_back(mapping(nullptr, nullptr));
+    }
+
+    bool any() const { return m_mappings.size() > 1; }
+    wmfMapping *mappings() { return m_mappings.data(); }
+
+private:
+    static wmfMapping mapping(char *name, char *file)
+    {
+        wmfMapping entry;
+        std::memset(&entry, 0, sizeof entry);
+        entry.name = name;
+        entry.mapping = file;
+        return entry;
+    }
+
+    static constexpr char FontFolder[] = "/usr/share/fonts/truetype/liberation/";
+    QList<QByteArray> m_names;
+    QList<QByteArray> m_files;
+    std::vector<wmfMapping> m_mappings;
+};
+
+StandardFaces &standardFaces()
+{
+    static StandardFaces faces;
+    return faces;
+}
+
 class WmfApi
 {
 public:
@@ -88,8 +149,12 @@ public:
         options.realloc = wmfReallocate;
         options.free = wmfFree;
         options.function = wmf_gd_function;
-        const unsigned long flags =
+        unsigned long flags =
             WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        if (standardFaces().any()) {
+            options.font.ps = standardFaces().mappings();
+            flags |= WMF_OPT_FONTMAP;
+        }
         if (wmf_api_create(&m_api, flags, &options) != wmf_E_None)
             m_api = nullptr;
         else
@@ -127,7 +192,7 @@ QByteArray wmfToPng(const QByteArray &metafile, QSize size)
     if (!API)
         return {};
     // libwmf reads from the buffer only, but its interface wants it writable.
-    QByteArray bytes = metafile;
+    QByteArray bytes = WmfNormalizer::normalized(metafile);
     wmfD_Rect bounds;
     if (wmf_mem_open(API, reinterpret_cast<unsigned char *>(bytes.data()), long(bytes.size())) != wmf_E_None
         || wmf_scan(API, 0, &bounds) != wmf_E_None)
@@ -171,7 +236,9 @@ QByteArray emfToSvg(const QByteArray &metafile)
     // reading of them is where fuzzing found it freeing memory twice: the
     // plain EMF records that stand beside them are drawn instead.
     options.emfplus = false;
-    QByteArray bytes = metafile;
+    QByteArray bytes = EmfRecordCheck::checked(metafile);
+    if (bytes.isEmpty())
+        return {};
     char *text = nullptr;
     size_t length = 0;
     const int done = emf2svg(bytes.data(), size_t(bytes.size()), &text, &length, &options);

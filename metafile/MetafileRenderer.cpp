@@ -2,54 +2,16 @@
 
 #include "metafile/MetafileConverter.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
 #include <QSvgRenderer>
-
-#include <atomic>
 
 namespace {
 
-std::atomic<MetafileRenderer::Converter> inProcessConverter{nullptr};
-
-const char HelperName[] = "tarvelin-metafile";
-
-QByteArray convertInHelper(const QByteArray &metafile, QSize size)
-{
-    const QString program = MetafileRenderer::helperPath();
-    if (program.isEmpty())
-        return {};
-    QStringList arguments;
-    if (size.isValid())
-        arguments << QString::number(size.width()) << QString::number(size.height());
-    QProcess helper;
-    helper.setStandardErrorFile(QProcess::nullDevice());
-    helper.start(program, arguments);
-    if (!helper.waitForStarted(MetafileRenderer::TimeoutMilliseconds))
-        return {};
-    helper.write(metafile);
-    helper.closeWriteChannel();
-    if (!helper.waitForFinished(MetafileRenderer::TimeoutMilliseconds)) {
-        helper.kill();
-        helper.waitForFinished();
-        return {};
-    }
-    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        return {};
-    const QByteArray drawing = helper.readAllStandardOutput();
-    return drawing.size() <= MetafileConverter::MaxOutputBytes ? drawing : QByteArray();
-}
-
 QByteArray convert(const QByteArray &metafile, QSize size = QSize())
 {
-    if (MetafileConverter::kindOf(metafile) == MetafileConverter::Kind::None
-        || metafile.size() > MetafileConverter::MaxMetafileBytes)
-        return {};
-    if (const MetafileRenderer::Converter converter = inProcessConverter.load())
-        return converter(metafile, size);
-    return convertInHelper(metafile, size);
+    QByteArray drawing;
+    MetafileHelper::convert({{metafile, size}}, [&drawing](qsizetype, const QByteArray &made) { drawing = made; });
+    return drawing;
 }
 
 QImage pngImage(const QByteArray &png)
@@ -64,16 +26,25 @@ QImage pngImage(const QByteArray &png)
 
 void MetafileRenderer::convertInProcess(Converter converter)
 {
-    inProcessConverter.store(converter);
+    MetafileHelper::convertInProcess(converter);
 }
 
 MetafileRenderer::MetafileRenderer(const QByteArray &metafile)
+    : MetafileRenderer(metafile, convert(metafile))
+{
+}
+
+MetafileRenderer::MetafileRenderer(const QByteArray &metafile, const QByteArray &drawing)
     : m_metafile(metafile)
 {
-    const QByteArray drawing = convert(metafile);
+    take(drawing);
+}
+
+void MetafileRenderer::take(const QByteArray &drawing)
+{
     if (drawing.isEmpty())
         return;
-    if (MetafileConverter::kindOf(metafile) == MetafileConverter::Kind::Wmf) {
+    if (MetafileConverter::kindOf(m_metafile) == MetafileConverter::Kind::Wmf) {
         m_wmf = pngImage(drawing);
         return;
     }
@@ -149,20 +120,5 @@ QSize MetafileRenderer::drawableSize(QSize size)
 
 QString MetafileRenderer::helperPath()
 {
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QString programFolder = QCoreApplication::applicationDirPath();
-        candidates << programFolder + u'/' + QLatin1String(HelperName)
-                   << programFolder + QLatin1String("/../libexec/tarvelin/") + QLatin1String(HelperName);
-    }
-#ifdef TARVELIN_METAFILE_HELPER
-    // Tests and benchmarks run from folders of their own inside the build.
-    candidates << QStringLiteral(TARVELIN_METAFILE_HELPER);
-#endif
-    for (const QString &candidate : std::as_const(candidates)) {
-        const QFileInfo info(candidate);
-        if (info.isFile() && info.isExecutable())
-            return info.absoluteFilePath();
-    }
-    return {};
+    return MetafileHelper::program();
 }

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include "metafile/MetafileHelper.h"
+
 #include <memory>
 
 class QSvgRenderer;
@@ -18,22 +20,21 @@ class QSvgRenderer;
 class MetafileRenderer
 {
 public:
-    // How long one conversion may take before its helper is stopped.
-    static constexpr int TimeoutMilliseconds = 5000;
     // Larger pictures are drawn at most this wide and high; whoever shows
     // them scales them up.
     static constexpr int MaxSide = 4096;
 
-    // Conversions run in the helper unless a converter is given here; in this
-    // process the libraries' faults become this process's: only for the fuzz
-    // targets, which have to see them, and for tests and benchmarks. They
-    // link tarvelin_metafile_converter and pass &MetafileConverter::convert;
-    // the program itself does not link the metafile libraries at all.
-    using Converter = QByteArray (*)(const QByteArray &metafile, QSize size);
+    // See MetafileHelper::convertInProcess. Whoever passes a converter links
+    // tarvelin_metafile_converter and passes &MetafileConverter::convert; the
+    // program itself does not link the metafile libraries at all.
+    using Converter = MetafileHelper::Converter;
     static void convertInProcess(Converter converter);
 
     // Reads the metafile, drawing a WMF at its own size.
     explicit MetafileRenderer(const QByteArray &metafile);
+    // Takes what the helper already made of the metafile (a WMF drawn at some
+    // size, or an EMF's SVG).
+    MetafileRenderer(const QByteArray &metafile, const QByteArray &drawing);
     ~MetafileRenderer();
     MetafileRenderer(const MetafileRenderer &) = delete;
     MetafileRenderer &operator=(const MetafileRenderer &) = delete;
@@ -53,6 +54,7 @@ public:
     static QString helperPath();
 
 private:
+    void take(const QByteArray &drawing);
     QImage drawnWmf(QSize size) const;
 
     QByteArray m_metafile;

@@ -3,6 +3,7 @@
 #include "platform/DurableSave.h"
 #include "platform/RichMimeData.h"
 #include "platform/Units.h"
+#include "rtf/MetafilePictures.h"
 #include "rtf/RtfKeptParts.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
@@ -91,6 +92,7 @@ QString withLineFeeds(const QString &text)
 RichTextBox::RichTextBox(QWidget *parent)
     : QTextEdit(parent)
     , m_loader(new DocumentLoader(this))
+    , m_metafilePictures(new MetafilePictures(this))
 {
     setAcceptRichText(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selChange);
@@ -433,6 +435,8 @@ bool RichTextBox::selPrint(QPrinter *printer) const
     const QScreen *screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
     copy->setDocumentMargin(0);
+    // Pictures still being drawn for the screen are drawn for the paper now.
+    MetafilePictures::drawNow(copy.get());
     RtfKeptParts::showKeepers(copy.get());
     copy->setPageSize(QSizeF(area.width() * dpi, area.height() * dpi));
     const QTextCursor selection = textCursor();
@@ -494,6 +498,7 @@ QByteArray rtfBytes(const QString &rtf)
 void RichTextBox::replaceContent(const QByteArray &data)
 {
     cancelLoading();
+    m_metafilePictures->cancel();
     // Undo history of a replaced document would only hold the old content.
     document()->setUndoRedoEnabled(false);
     if (RtfReader::isRtf(data)) {
@@ -506,6 +511,12 @@ void RichTextBox::replaceContent(const QByteArray &data)
     }
     document()->setUndoRedoEnabled(true);
     setTextCursor(QTextCursor(document()));
+    drawWaitingPictures();
+}
+
+void RichTextBox::drawWaitingPictures()
+{
+    m_metafilePictures->drawPending(document());
 }
 
 bool RichTextBox::loadFile(const QString &path)
@@ -526,6 +537,7 @@ bool RichTextBox::loadFile(const QString &path)
 void RichTextBox::restoreRtfPieces(const QList<QByteArray> &pieces)
 {
     cancelLoading();
+    m_metafilePictures->cancel();
     document()->setUndoRedoEnabled(false);
     clear();
     QTextCursor cursor(document());
@@ -540,6 +552,7 @@ void RichTextBox::restoreRtfPieces(const QList<QByteArray> &pieces)
     setTextCursor(QTextCursor(document()));
     m_fileFormat = RtfFormat;
     m_plainTextFile = PlainTextFile();
+    drawWaitingPictures();
 }
 
 void RichTextBox::startLoadingFile(const QString &path)
@@ -656,6 +669,7 @@ void RichTextBox::followLayout()
     document()->setUndoRedoEnabled(true);
     document()->setModified(false);
     emit documentReplaced();
+    drawWaitingPictures();
     endLoading(LoadOutcome::Loaded);
 }
 
@@ -755,6 +769,7 @@ void RichTextBox::setSelRtf(const QString &rtf)
     if (!RtfReader::insert(data, cursor))
         setSelText(rtf);
     setTextCursor(cursor);
+    drawWaitingPictures();
 }
 
 bool RichTextBox::event(QEvent *event)
@@ -810,14 +825,17 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
     case RichMimeData::Content::Kind::Rtf:
         if (!RtfReader::insert(content.rtf, cursor))
             return;
+        drawWaitingPictures();
         break;
     case RichMimeData::Content::Kind::Html:
         cursor.insertFragment(QTextDocumentFragment::fromHtml(content.text, document()));
         break;
     case RichMimeData::Content::Kind::PlainText:
         // What older copies of this program put on the clipboard: RTF markup as text.
-        if (acceptRichText() && RtfReader::insert(rtfBytes(content.text), cursor))
+        if (acceptRichText() && RtfReader::insert(rtfBytes(content.text), cursor)) {
+            drawWaitingPictures();
             break;
+        }
         textCursor().insertText(withLineFeeds(content.text));
         ensureCursorVisible();
         return;

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class MetafilePictures;
 class QAbstractTextDocumentLayout;
 class QImage;
 class QMimeData;
@@ -127,6 +128,12 @@ public:
     // RTF pieces read in order, or a text file's bytes. The file format
     // follows; the modified state is the caller's to set.
     void restoreRtfPieces(const QList<QByteArray> &pieces);
+    // Draws the metafile pictures that the content read last shows as
+    // placeholders, after it is shown: they come in one by one, leaving the
+    // modified state and the undo history alone. Every member that reads RTF
+    // into the control calls it; whoever puts content in otherwise calls it
+    // once the content is in place.
+    void drawWaitingPictures();
     void restorePlainText(const QByteArray &bytes);
     QString textRtf() const;
     // Text that is not RTF shows as plain text.
@@ -200,4 +207,5 @@ private:
     QTimer m_layoutWatch;
     // The layout being driven a slice at a time, while it is.
     QPointer<QAbstractTextDocumentLayout> m_slicedLayout;
+    MetafilePictures *m_metafilePictures;
 };

@@ -1,4 +1,5 @@
 #include "metafile/MetafileRenderer.h"
+#include "rtf/MetafilePictures.h"
 #include "rtf/RtfMetafile.h"
 #include "rtf/RtfParser.h"
 
@@ -51,6 +52,25 @@ quint32 readLe(const QByteArray &data, int offset, int size)
     for (int i = size - 1; i >= 0; --i)
         value = (value << 8) | static_cast<unsigned char>(data[offset + i]);
     return value;
+}
+
+// Without a goal, \picw and \pich give a metafile's size, in hundredths of a
+// millimetre; an EMF also carries it in its header. A WMF as RTF carries it
+// has no size of its own.
+std::optional<QSizeF> ownSize(const Picture &picture)
+{
+    constexpr double PixelsPerHundredthMillimetre = 96.0 / 2540.0;
+    if (picture.width > 0 && picture.height > 0)
+        return QSizeF(picture.width, picture.height) * PixelsPerHundredthMillimetre;
+    constexpr int EmfFrameOffset = 24;
+    if (picture.type != PictureType::Emf || picture.data.size() < EmfFrameOffset + 16)
+        return std::nullopt;
+    const auto frame = [&picture](int i) { return qint32(readLe(picture.data, EmfFrameOffset + 4 * i, 4)); };
+    const double width = double(frame(2)) - frame(0);
+    const double height = double(frame(3)) - frame(1);
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSizeF(width, height) * PixelsPerHundredthMillimetre;
 }
 
 // A device-independent bitmap lacks the file header that image readers
@@ -161,23 +181,20 @@ void Parser::finishPicture()
     insertImage(image, shownSize(picture, image.size()));
 }
 
-// A metafile that cannot be drawn still takes its place, as an empty frame,
-// and keeps its bytes for the next save.
+// A metafile takes its place in the text at once, as a placeholder of its
+// size, and keeps its bytes for the next save; MetafilePictures draws it once
+// the text is shown.
 void Parser::insertMetafile(const Picture &picture)
 {
-    const MetafileRenderer renderer(picture.data);
-    // Without a goal, \picw and \pich give a metafile's size, in hundredths
-    // of a millimetre; a WMF as RTF carries it has no size of its own.
-    QSizeF own(picture.width * 96.0 / 2540.0, picture.height * 96.0 / 2540.0);
-    if ((picture.width <= 0 || picture.height <= 0) && renderer.isValid())
-        own = renderer.defaultSize();
-    const QSizeF size = shownSize(picture, own);
-    const QSize pixels(qCeil(size.width()), qCeil(size.height()));
-    QImage image = renderer.render(pixels);
-    if (image.isNull())
-        image = MetafileRenderer::emptyFrame(pixels);
     const RtfMetafile metafile = metafileOf(picture);
-    insertImage(image, size, &metafile);
+    const std::optional<QSizeF> own = ownSize(picture);
+    if (!own && (picture.goalWidth <= 0 || picture.goalHeight <= 0)) {
+        insertImage(MetafilePictures::placeholder(QSize()), QSizeF(), &metafile);
+        return;
+    }
+    const QSizeF size = shownSize(picture, own.value_or(QSizeF(1, 1)));
+    const QSize pixels(qCeil(size.width()), qCeil(size.height()));
+    insertImage(MetafilePictures::placeholder(MetafileRenderer::drawableSize(pixels)), size, &metafile);
 }
 
 void Parser::insertImage(const QImage &image, QSizeF size, const RtfMetafile *metafile)
@@ -193,8 +210,10 @@ void Parser::insertImage(const QImage &image, QSizeF size, const RtfMetafile *me
     m_document->addResource(QTextDocument::ImageResource, name, image);
     QTextImageFormat format;
     format.setName(name.toString());
-    format.setWidth(size.width());
-    format.setHeight(size.height());
+    if (size.isValid()) {
+        format.setWidth(size.width());
+        format.setHeight(size.height());
+    }
     if (metafile)
         metafile->store(format);
     m_cursor.insertImage(format);

@@ -1,4 +1,5 @@
 #include "metafile/MetafileConverter.h"
+#include "metafile/MetafileHelper.h"
 #include "metafile/MetafileRenderer.h"
 #include "support/MetafileLogo.h"
 
@@ -41,12 +42,15 @@ private slots:
     void kindOf();
     void drawsFixture_data();
     void drawsFixture();
+    void drawsAsWindows_data();
+    void drawsAsWindows();
     void unreadableMetafile_data();
     void unreadableMetafile();
     void emptyFrame();
     void drawableSize_data();
     void drawableSize();
     void helperIsFound();
+    void oneRunDrawsMany();
 };
 
 void tst_MetafileRenderer::kindOf_data()
@@ -116,6 +120,57 @@ void tst_MetafileRenderer::drawsFixture()
     QVERIFY2(near(colourAt(image, 10, 10), Blue), qPrintable(colourAt(image, 10, 10).name()));
 }
 
+// Small cases made by tests/data/metafile/make-wmf-cases.py, 96 x 96 pixels:
+// the colours at the middles of the four quarters, as Windows and LibreOffice
+// draw them.
+void tst_MetafileRenderer::drawsAsWindows_data()
+{
+    QTest::addColumn<QByteArray>("metafile");
+    QTest::addColumn<QList<QColor>>("quarters"); // top left, top right, bottom left, bottom right
+    QTest::addColumn<bool>("inProcess");
+    const QColor red(255, 0, 0);
+    const QColor green(0, 255, 0);
+    const QColor blue(0, 0, 255);
+    const QColor yellow(255, 255, 0);
+    const struct
+    {
+        const char *name;
+        QList<QColor> quarters;
+    } cases[] = {
+        {"palette8.wmf", {red, green, blue, yellow}},
+        {"palette1.wmf", {red, blue, red, blue}},
+        {"flipped-y.wmf", {blue, blue, red, red}},
+        {"flipped-x.wmf", {blue, red, blue, red}},
+    };
+    for (const auto &drawing : cases) {
+        const QByteArray metafile = fixture(QString::fromLatin1(drawing.name));
+        QTest::addRow("%s", drawing.name) << metafile << drawing.quarters << false;
+        QTest::addRow("%s in process", drawing.name) << metafile << drawing.quarters << true;
+        QTest::addRow("%s as rtf carries it", drawing.name)
+            << withoutPlaceableHeader(metafile) << drawing.quarters << false;
+    }
+}
+
+void tst_MetafileRenderer::drawsAsWindows()
+{
+    QFETCH(QByteArray, metafile);
+    QFETCH(QList<QColor>, quarters);
+    QFETCH(bool, inProcess);
+    QVERIFY(!metafile.isEmpty());
+    MetafileRenderer::convertInProcess(inProcess ? &MetafileConverter::convert : nullptr);
+    const MetafileRenderer renderer(metafile);
+    MetafileRenderer::convertInProcess(nullptr);
+    QVERIFY(renderer.isValid());
+    const QImage image = renderer.render(QSize(96, 96));
+    const QPoint middles[] = {{24, 24}, {72, 24}, {24, 72}, {72, 72}};
+    for (int i = 0; i < 4; ++i) {
+        const QColor shown = image.pixelColor(middles[i]);
+        QVERIFY2(shown == quarters[i], qPrintable(QStringLiteral("quarter %1: %2, not %3")
+                                                      .arg(i)
+                                                      .arg(shown.name(), quarters[i].name())));
+    }
+}
+
 void tst_MetafileRenderer::unreadableMetafile_data()
 {
     QTest::addColumn<QByteArray>("metafile");
@@ -173,6 +228,30 @@ void tst_MetafileRenderer::helperIsFound()
     QVERIFY(!helper.isEmpty());
     QVERIFY(QFileInfo(helper).isExecutable());
     QCOMPARE(QFileInfo(helper).fileName(), QStringLiteral("tarvelin-metafile"));
+}
+
+// One run of the helper answers every picture in turn, the unreadable ones
+// with nothing, and each WMF at the size asked for.
+void tst_MetafileRenderer::oneRunDrawsMany()
+{
+    const QByteArray wmf = fixture("logo.wmf");
+    const QByteArray emf = fixture("logo.emf");
+    const QList<MetafileHelper::Job> jobs = {
+        {wmf, QSize(114, 54)}, {QByteArray("GIF89a"), QSize(10, 10)}, {emf, QSize()},
+        {wmf.left(40) + QByteArray(400, '\xA5'), QSize(20, 20)}, {withoutPlaceableHeader(wmf), QSize(60, 30)},
+    };
+    QList<qsizetype> order;
+    QList<QByteArray> drawings(jobs.size());
+    MetafileHelper::convert(jobs, [&](qsizetype job, const QByteArray &drawing) {
+        order.append(job);
+        drawings[job] = drawing;
+    });
+    QCOMPARE(order, (QList<qsizetype>{0, 1, 2, 3, 4}));
+    QCOMPARE(QImage::fromData(drawings[0], "PNG").size(), QSize(114, 54));
+    QVERIFY(drawings[1].isEmpty());
+    QVERIFY(drawings[2].startsWith("<?xml"));
+    QVERIFY(drawings[3].isEmpty());
+    QCOMPARE(QImage::fromData(drawings[4], "PNG").size(), QSize(60, 30));
 }
 
 QTEST_MAIN(tst_MetafileRenderer)

@@ -1,4 +1,7 @@
+#include "metafile/MetafileConverter.h"
+#include "metafile/MetafileRenderer.h"
 #include "platform/RichTextBox.h"
+#include "rtf/MetafilePictures.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 #include "support/MetafileLogo.h"
@@ -11,7 +14,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <atomic>
 
 // Metafile pictures in documents. The fixtures: logo.wmf and logo.emf, a
 // small logo LibreOffice Draw made from an SVG (blue box, yellow disc on the
@@ -58,7 +64,44 @@ QList<Shown> read(const QByteArray &rtf, QTextDocument &document)
 {
     QTextCursor cursor(&document);
     RtfReader::insert(rtf, cursor);
+    MetafilePictures::drawNow(&document);
     return pictures(document);
+}
+
+std::atomic<int> conversions{0};
+
+QByteArray countedConversion(const QByteArray &metafile, QSize size)
+{
+    ++conversions;
+    return MetafileConverter::convert(metafile, size);
+}
+
+// A document of the logo count times at each of the goal widths given.
+QByteArray logoDocument(const QList<int> &goalWidths, int count)
+{
+    QByteArray rtf = "{\\rtf1\\ansi Logos:\\par ";
+    for (const int width : goalWidths) {
+        for (int i = 0; i < count; ++i)
+            rtf += "{\\pict\\wmetafile8\\picwgoal" + QByteArray::number(width) + "\\pichgoal804\n"
+                   + wmfRecords().toHex() + "}";
+    }
+    return rtf + "\\par Fin.}";
+}
+
+bool anyWaiting(const QTextDocument &document)
+{
+    const QList<Shown> shown = pictures(document);
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const Shown &picture) { return MetafilePictures::isPlaceholder(picture.image); });
+}
+
+QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
 }
 
 // The {\pict ...} group that holds word, as written by the writer.
@@ -106,11 +149,18 @@ private slots:
     void showsLibreOfficePicture();
     void shownSize_data();
     void shownSize();
+    void anyMappingMode_data();
+    void anyMappingMode();
     void savesBytesUnchanged_data();
     void savesBytesUnchanged();
     void unreadableMetafileShowsEmptyFrame_data();
     void unreadableMetafileShowsEmptyFrame();
     void richTextBoxKeepsPicture();
+    void picturesComeAfterText_data();
+    void picturesComeAfterText();
+    void identicalPicturesDrawnOnce();
+    void replacedWhileDrawing();
+    void closedWhileDrawing();
 };
 
 void tst_RtfMetafile::showsLibreOfficePicture_data()
@@ -177,6 +227,41 @@ void tst_RtfMetafile::shownSize()
     // The middle of the yellow disc, wherever the picture was stretched.
     const QColor disc = shown[0].image.pixelColor(shown[0].image.width() / 4, shown[0].image.height() / 2);
     QVERIFY2(near(disc, Yellow), qPrintable(disc.name()));
+}
+
+// Whatever mapping mode \wmetafileN names, LibreOffice fits the box round
+// what the records draw to the picture's size, keeping left and right, top
+// and bottom: so does the document. The cases are 1-inch squares drawn with
+// no window records, red on the left half.
+void tst_RtfMetafile::anyMappingMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("right");
+    for (int mode = 1; mode <= 8; ++mode) {
+        QTest::addRow("no window, mode %d", mode) << mode << QStringLiteral("no-window.wmf") << QColor(0, 0, 255);
+        QTest::addRow("above the origin, mode %d", mode)
+            << mode << QStringLiteral("above-origin.wmf") << QColor(0, 255, 0);
+    }
+}
+
+void tst_RtfMetafile::anyMappingMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QFETCH(QColor, right);
+    const QByteArray records = fixture(name).mid(22);
+    QVERIFY(!records.isEmpty());
+    const QByteArray words = "\\wmetafile" + QByteArray::number(mode) + "\\picw2540\\pich2540\\picwgoal1440\\pichgoal1440";
+    QTextDocument document;
+    const QList<Shown> shown = read(pictureRtf(words, records), document);
+    QCOMPARE(shown.size(), 1);
+    const QImage &image = shown[0].image;
+    QCOMPARE(image.size(), QSize(96, 96));
+    for (const QPoint at : {QPoint(3, 3), QPoint(24, 48), QPoint(45, 92)})
+        QCOMPARE(image.pixelColor(at), QColor(255, 0, 0));
+    for (const QPoint at : {QPoint(52, 3), QPoint(72, 48), QPoint(92, 92)})
+        QCOMPARE(image.pixelColor(at), right);
 }
 
 void tst_RtfMetafile::savesBytesUnchanged_data()
@@ -268,19 +353,125 @@ void tst_RtfMetafile::richTextBoxKeepsPicture()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QVERIFY(box.loadFile(original));
-    const QImage shown = box.grab().toImage();
-    bool yellowShown = false;
-    for (int y = 0; y < shown.height() && !yellowShown; ++y) {
-        for (int x = 0; x < shown.width() && !yellowShown; ++x)
-            yellowShown = near(shown.pixelColor(x, y), Yellow);
-    }
-    QVERIFY(yellowShown);
+    const auto yellowShown = [&box] {
+        const QImage shown = box.grab().toImage();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (near(shown.pixelColor(x, y), Yellow))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY(yellowShown());
 
     const QString saved = folder.filePath(QStringLiteral("saved.rtf"));
     QVERIFY(box.saveFile(saved));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(hexBytes(pictGroup(file.readAll(), "\\emfblip")), fixture("logo.emf"));
+}
+
+// However the content comes in, its text shows at once with a frame of the
+// picture's size in its place, and the pictures follow without touching the
+// modified state or the undo history.
+void tst_RtfMetafile::picturesComeAfterText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<int>>("goalWidths");
+    QTest::addColumn<QList<QSize>>("sizes");
+    // Sizes of their own in each row: a picture drawn before comes from the cache at once.
+    QTest::newRow("file opened") << QStringLiteral("loadFile") << QList<int>{1746, 1545}
+                                 << QList<QSize>{{117, 54}, {103, 54}};
+    QTest::newRow("rtf set") << QStringLiteral("setTextRtf") << QList<int>{1761, 1560}
+                             << QList<QSize>{{118, 54}, {104, 54}};
+    QTest::newRow("rtf pasted") << QStringLiteral("setSelRtf") << QList<int>{1776, 1575}
+                                << QList<QSize>{{119, 54}, {105, 54}};
+}
+
+void tst_RtfMetafile::picturesComeAfterText()
+{
+    QFETCH(QString, how);
+    QFETCH(QList<int>, goalWidths);
+    QFETCH(QList<QSize>, sizes);
+    QTemporaryDir folder;
+    const QByteArray rtf = logoDocument(goalWidths, 10);
+    const QString path = writeFile(folder, QStringLiteral("logos.rtf"), rtf);
+    QVERIFY(!path.isEmpty());
+    RichTextBox box;
+    if (how == QLatin1String("loadFile"))
+        QVERIFY(box.loadFile(path));
+    else if (how == QLatin1String("setTextRtf"))
+        box.setTextRtf(QString::fromLatin1(rtf));
+    else
+        box.setSelRtf(QString::fromLatin1(rtf));
+    const bool modified = box.document()->isModified();
+    const int undoSteps = box.document()->availableUndoSteps();
+
+    QVERIFY(box.toPlainText().startsWith(QStringLiteral("Logos:")));
+    QVERIFY(box.toPlainText().endsWith(QStringLiteral("Fin.")));
+    QList<Shown> shown = pictures(*box.document());
+    QCOMPARE(shown.size(), 20);
+    QVERIFY(MetafilePictures::isPlaceholder(shown[0].image));
+    QCOMPARE(shown[0].image.size(), sizes[0]);
+
+    QTRY_VERIFY(!anyWaiting(*box.document()));
+    shown = pictures(*box.document());
+    for (const Shown &picture : std::as_const(shown)) {
+        const QColor disc = picture.image.pixelColor(picture.image.width() / 4, picture.image.height() / 2);
+        QVERIFY2(near(disc, Yellow), qPrintable(disc.name()));
+    }
+    QCOMPARE(shown[0].image.size(), sizes[0]);
+    QCOMPARE(shown[19].image.size(), sizes[1]);
+    QCOMPARE(box.document()->isModified(), modified);
+    QCOMPARE(box.document()->availableUndoSteps(), undoSteps);
+}
+
+// Thirty pictures of two sizes are drawn twice in all; a second document
+// with the same pictures draws none.
+void tst_RtfMetafile::identicalPicturesDrawnOnce()
+{
+    const QByteArray rtf = logoDocument({1230, 1290}, 15);
+    conversions = 0;
+    MetafileRenderer::convertInProcess(&countedConversion);
+    RichTextBox first;
+    first.setTextRtf(QString::fromLatin1(rtf));
+    QTRY_VERIFY(!anyWaiting(*first.document()));
+    const int firstDocument = conversions;
+    RichTextBox second;
+    second.setTextRtf(QString::fromLatin1(rtf));
+    QTRY_VERIFY(!anyWaiting(*second.document()));
+    MetafileRenderer::convertInProcess(nullptr);
+    QCOMPARE(firstDocument, 2);
+    QCOMPARE(int(conversions), 2);
+    QCOMPARE(pictures(*second.document()).size(), 30);
+}
+
+// A document replaced while its pictures are drawn gets none of them: the
+// new content stays as it was read.
+void tst_RtfMetafile::replacedWhileDrawing()
+{
+    RichTextBox box;
+    box.setTextRtf(QString::fromLatin1(logoDocument({1656}, 30)));
+    QVERIFY(anyWaiting(*box.document()));
+    const QString oldName = pictures(*box.document()).first().format.name();
+    box.setTextRtf(QStringLiteral("{\\rtf1 Otro texto.\\par}"));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QTest::qWait(100);
+    QCOMPARE(box.toPlainText(), QStringLiteral("Otro texto."));
+    QVERIFY(pictures(*box.document()).isEmpty());
+    QVERIFY(!box.document()->resource(QTextDocument::ImageResource, QUrl(oldName)).isValid());
+}
+
+// The drawing stops with the window that asked for it.
+void tst_RtfMetafile::closedWhileDrawing()
+{
+    auto *box = new RichTextBox;
+    box->setTextRtf(QString::fromLatin1(logoDocument({1111, 1222, 1333, 1444}, 10)));
+    QVERIFY(anyWaiting(*box->document()));
+    delete box;
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(MetafileHelper::TimeoutMilliseconds));
+    QTest::qWait(100);
 }
 
 QTEST_MAIN(tst_RtfMetafile)

@@ -1,0 +1,197 @@
+#include "metafile/WmfNormalizer.h"
+
+#include <QList>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr quint32 PlaceableKey = 0x9AC6CDD7;
+constexpr int PlaceableHeaderBytes = 22;
+constexpr int RecordHeaderBytes = 6;
+constexpr int BitmapInfoHeaderBytes = 40;
+
+enum Function : quint16 {
+    SaveDC = 0x001E,
+    RestoreDC = 0x0127,
+    SetWindowExt = 0x020C,
+    ScaleWindowExt = 0x0410,
+    Rectangle = 0x041B,
+    Ellipse = 0x0418,
+    RoundRect = 0x061C,
+    Arc = 0x0817,
+    Pie = 0x081A,
+    Chord = 0x0830,
+    ExcludeClipRect = 0x0415,
+    IntersectClipRect = 0x0416,
+    DibBitBlt = 0x0940,
+    DibStretchBlt = 0x0B41,
+    StretchDib = 0x0F43,
+    SetDibToDevice = 0x0D33,
+    DibCreatePatternBrush = 0x0142,
+};
+
+quint32 readU32(const QByteArray &data, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint16 readU16(const QByteArray &data, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
+    return quint16(p[0] | p[1] << 8);
+}
+
+qint16 readI16(const QByteArray &data, qsizetype at)
+{
+    return qint16(readU16(data, at));
+}
+
+void writeU16(QByteArray &data, qsizetype at, quint16 value)
+{
+    data[at] = char(value & 0xFF);
+    data[at + 1] = char(value >> 8);
+}
+
+void writeU32(QByteArray &data, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        data[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// Which way logical x and y run on the page: +1 as on the page, -1 mirrored.
+struct Orientation
+{
+    int x = 1;
+    int y = 1;
+};
+
+int signOf(int value)
+{
+    return value < 0 ? -1 : 1;
+}
+
+// Where the box's four values (bottom, right, top, left) start among the
+// parameters, or -1 for a record without a box.
+int boxOffset(quint16 function)
+{
+    switch (function) {
+    case Rectangle:
+    case Ellipse:
+    case ExcludeClipRect:
+    case IntersectClipRect:
+        return 0;
+    case RoundRect:
+        return 4;
+    case Arc:
+    case Pie:
+    case Chord:
+        return 8;
+    default:
+        return -1;
+    }
+}
+
+// Where the bitmap starts among the parameters of a record that carries one,
+// or -1.
+int bitmapOffset(quint16 function)
+{
+    switch (function) {
+    case StretchDib:
+        return 22;
+    case DibStretchBlt:
+        return 20;
+    case SetDibToDevice:
+        return 18;
+    case DibBitBlt:
+        return 16;
+    case DibCreatePatternBrush:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+// Swaps a pair of the box's values when they run against the page.
+void orderPair(QByteArray &data, qsizetype first, qsizetype second, int direction)
+{
+    const qint16 a = readI16(data, first);
+    const qint16 b = readI16(data, second);
+    if ((int(b) - int(a)) * direction < 0) {
+        writeU16(data, first, quint16(b));
+        writeU16(data, second, quint16(a));
+    }
+}
+
+void orderBox(QByteArray &data, qsizetype box, const Orientation &orientation)
+{
+    // bottom, right, top, left
+    orderPair(data, box + 6, box + 2, orientation.x);
+    orderPair(data, box + 4, box, orientation.y);
+}
+
+void countWholePalette(QByteArray &data, qsizetype bitmap, qsizetype end)
+{
+    if (end - bitmap < BitmapInfoHeaderBytes || readU32(data, bitmap) < BitmapInfoHeaderBytes)
+        return;
+    const quint16 bits = readU16(data, bitmap + 14);
+    const qsizetype used = bitmap + 32;
+    if (bits == 0 || bits > 8 || readU32(data, used) != 0)
+        return;
+    const quint32 colours = 1u << bits;
+    // Only where the whole palette is there to be read.
+    if (end - bitmap >= qsizetype(readU32(data, bitmap)) + qsizetype(colours) * 4)
+        writeU32(data, used, colours);
+}
+
+qsizetype firstRecord(const QByteArray &data)
+{
+    const qsizetype header = data.size() >= 4 && readU32(data, 0) == PlaceableKey ? PlaceableHeaderBytes : 0;
+    if (data.size() < header + 18)
+        return -1;
+    return header + qsizetype(readU16(data, header + 2)) * 2;
+}
+
+} // namespace
+
+QByteArray WmfNormalizer::normalized(const QByteArray &metafile)
+{
+    QByteArray data = metafile;
+    qsizetype at = firstRecord(data);
+    if (at < 0)
+        return data;
+    Orientation orientation;
+    QList<Orientation> saved;
+    while (at + RecordHeaderBytes <= data.size()) {
+        const qint64 size = qint64(readU32(data, at)) * 2;
+        if (size < RecordHeaderBytes || size > data.size() - at)
+            break;
+        const quint16 function = readU16(data, at + 4);
+        const qsizetype params = at + RecordHeaderBytes;
+        const qsizetype end = at + size;
+        const int box = boxOffset(function);
+        const int bitmap = bitmapOffset(function);
+        if (function == SetWindowExt && end - params >= 4) {
+            orientation = {signOf(readI16(data, params + 2)), signOf(readI16(data, params))};
+        } else if (function == ScaleWindowExt && end - params >= 8) {
+            orientation.y *= signOf(readI16(data, params)) * signOf(readI16(data, params + 2));
+            orientation.x *= signOf(readI16(data, params + 4)) * signOf(readI16(data, params + 6));
+        } else if (function == SaveDC) {
+            saved.append(orientation);
+        } else if (function == RestoreDC && end - params >= 2) {
+            const int which = readI16(data, params);
+            const qsizetype keep = which < 0 ? saved.size() + which : qsizetype(which) - 1;
+            if (keep >= 0 && keep < saved.size()) {
+                orientation = saved.at(keep);
+                saved.resize(keep);
+            }
+        } else if (box >= 0 && end - params >= box + 8) {
+            orderBox(data, params + box, orientation);
+        } else if (bitmap >= 0 && end - params > bitmap) {
+            countWholePalette(data, params + bitmap, end);
+        }
+        at = end;
+    }
+    return data;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+// Rewrites the few WMF records that libwmf draws differently from Windows,
+// so that it draws them as Windows does, before it sees them:
+// - a bitmap of 8 bits or fewer whose header counts 0 palette colours holds
+//   the whole palette (1 << bits entries); libwmf reads none and takes the
+//   palette for pixels, so the count is written in;
+// - a box (rectangle, ellipse, rounded rectangle, arc, pie, chord, clip
+//   rectangle) whose corners come out right-to-left or bottom-to-top on the
+//   page, as under a negative window extent, is drawn by libwmf as nothing;
+//   its corners are swapped so that it lies the usual way on the page.
+// Everything else is copied as it is; records that overrun the file end the
+// walk, leaving the rest for libwmf's own checks.
+class WmfNormalizer
+{
+public:
+    static QByteArray normalized(const QByteArray &metafile);
+};
