@@ -15,6 +15,7 @@
 #include "platform/MailClient.h"
 #include "platform/MousePointer.h"
 #include "platform/NetworkTransfer.h"
+#include "platform/PngResource.h"
 #include "platform/RichTextBox.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
@@ -48,7 +49,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmWebBrowser"));
     setWindowTitle(QLatin1String(Caption));
-    setWindowIcon(QIcon(QStringLiteral(":/browser/frmWebBrowser-32.png")));
+    setWindowIcon(PngResource::icon(QStringLiteral(":/browser/frmWebBrowser-32.png")));
     Forms::resizeTwips(this, 11880, 6315);
     Forms::setBackground(this, palette().color(QPalette::Inactive, QPalette::Mid));
 
