@@ -29,13 +29,20 @@ std::unique_ptr<QPrinter> create()
 
 QPageSize paperSize()
 {
-    if (replacement()) {
-        const std::unique_ptr<QPrinter> printer = replacement()();
-        return printer ? printer->pageLayout().pageSize() : QPageSize();
-    }
-    // The printer's list entry is enough: no printer needs to be opened.
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    return info.isNull() ? QPageSize() : info.defaultPageSize();
+    return paperSizeLater()();
+}
+
+std::function<QPageSize()> paperSizeLater()
+{
+    return [factory = replacement()] {
+        if (factory) {
+            const std::unique_ptr<QPrinter> printer = factory();
+            return printer ? printer->pageLayout().pageSize() : QPageSize();
+        }
+        // The printer's list entry is enough: no printer needs to be opened.
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        return info.isNull() ? QPageSize() : info.defaultPageSize();
+    };
 }
 
 void setFactory(Factory factory)

@@ -24,6 +24,10 @@ void setFactory(Factory factory);
 // The paper the default printer takes by default; invalid when there is no
 // printer.
 QPageSize paperSize();
+// The same, asked when the returned function is called, of the printer that
+// stands for the default one now (a test's replacement stays in force).
+// Asking the system loads print support and talks to the print service.
+std::function<QPageSize()> paperSizeLater();
 
 // What printSelection() prints: the selected part, or the whole text.
 std::unique_ptr<QTextDocument> selectionDocument(const QTextEdit *text);
