@@ -12,9 +12,9 @@
 #include "platform/AppPaths.h"
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
+#include "platform/InternetTransfer.h"
 #include "platform/MailClient.h"
 #include "platform/MousePointer.h"
-#include "platform/NetworkTransfer.h"
 #include "platform/PngResource.h"
 #include "platform/RichTextBox.h"
 #include "platform/Units.h"
@@ -64,7 +64,7 @@ void frmWebBrowser::createControls()
 {
     m_cmdOpen = new CommonDialog(this);
     m_cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
-    m_ctlInet = new NetworkTransfer(this);
+    m_ctlInet = WebEngineModule::createTransfer(this);
     m_ctlInet->setObjectName(QStringLiteral("ctlInet"));
 
     m_ctlWebBrowser = WebEngineModule::createBrowser(this);
