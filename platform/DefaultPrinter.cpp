@@ -27,11 +27,6 @@ std::unique_ptr<QPrinter> create()
     return std::make_unique<QPrinter>(info);
 }
 
-QPageSize paperSize()
-{
-    return paperSizeLater()();
-}
-
 std::function<QPageSize()> paperSizeLater()
 {
     return [factory = replacement()] {
