@@ -3,12 +3,13 @@
 #include "app/WorkRecovery.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
+#include "platform/DeferredIconStyle.h"
 #include "platform/FontFamilies.h"
+#include "platform/PngResource.h"
 #include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
@@ -49,7 +50,8 @@ frmMain *Main()
     QCoreApplication::setApplicationName(QStringLiteral("Tarvelin"));
     // Lets the desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvelin.Tarvelin"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelin-32.png")));
+    QApplication::setWindowIcon(PngResource::icon(QStringLiteral(":/icons/tarvelin-32.png")));
+    DeferredIconStyle::install();
     QtTranslations::install();
     FontFamilies::substituteClassicNames();
 

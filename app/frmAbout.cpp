@@ -1,6 +1,7 @@
 #include "app/frmAbout.h"
 
 #include "platform/Forms.h"
+#include "platform/PngResource.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellOpen.h"
 #include "platform/Units.h"
@@ -60,7 +61,7 @@ frmAbout::frmAbout(QWidget *owner)
 
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("picLogo"));
-    logo->setPixmap(QPixmap(QStringLiteral(":/icons/logo.png")));
+    logo->setPixmap(PngResource::pixmap(QStringLiteral(":/icons/logo.png")));
     logo->setScaledContents(true);
     Forms::setBackground(logo, QColor(0, 192, 192));
     Forms::place(logo, 0, 0, 1665, 2385);

@@ -2,6 +2,7 @@
 
 #include "platform/FontFamilies.h"
 #include "platform/Forms.h"
+#include "platform/PngResource.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -30,7 +31,7 @@ frmSplash::frmSplash(QWidget *parent)
 
     auto *logo = new QLabel(frame);
     logo->setObjectName(QStringLiteral("picLogo"));
-    logo->setPixmap(QPixmap(QStringLiteral(":/icons/logo.png")));
+    logo->setPixmap(PngResource::pixmap(QStringLiteral(":/icons/logo.png")));
     logo->setScaledContents(true);
     Forms::setBackground(logo, QColor(0, 192, 192));
     Forms::place(logo, 360, 855, 1905, 2385);

@@ -1,6 +1,7 @@
 #include "browser/BrowserWidgets.h"
 
 #include "platform/Forms.h"
+#include "platform/PngResource.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +10,7 @@ namespace BrowserWidgets {
 
 QIcon image(const QString &name)
 {
-    return QIcon(QStringLiteral(":/browser/%1.png").arg(name));
+    return PngResource::icon(QStringLiteral(":/browser/%1.png").arg(name));
 }
 
 QWidget *pictureBox(QWidget *parent, const QString &name)

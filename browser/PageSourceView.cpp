@@ -4,8 +4,8 @@
 #include "browser/BrowserWidgets.h"
 #include "platform/DefaultPrinter.h"
 #include "platform/Forms.h"
+#include "platform/InternetTransfer.h"
 #include "platform/MousePointer.h"
-#include "platform/NetworkTransfer.h"
 #include "platform/RichTextBox.h"
 #include "platform/WebBrowserControl.h"
 
@@ -22,7 +22,7 @@ constexpr int SourceTop = 1350;
 
 } // namespace
 
-PageSourceView::PageSourceView(WebBrowserControl *page, NetworkTransfer *transfer, QWidget *browser, QWidget *strip)
+PageSourceView::PageSourceView(WebBrowserControl *page, InternetTransfer *transfer, QWidget *browser, QWidget *strip)
     : QObject(browser)
     , m_page(page)
     , m_transfer(transfer)

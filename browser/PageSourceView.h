@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class NetworkTransfer;
+class InternetTransfer;
 class QComboBox;
 class QWidget;
 class RichTextBox;
@@ -25,7 +25,7 @@ public:
 
     // The source text goes into the browser at the page's place, the links
     // bar into the favourites strip.
-    PageSourceView(WebBrowserControl *page, NetworkTransfer *transfer, QWidget *browser, QWidget *strip);
+    PageSourceView(WebBrowserControl *page, InternetTransfer *transfer, QWidget *browser, QWidget *strip);
 
     RichTextBox *sourceText() const { return m_text1; }
     QWidget *linksBar() const { return m_picLinksListContainer; }
@@ -53,7 +53,7 @@ private:
     void showSourceText(const QString &text);
 
     WebBrowserControl *m_page;
-    NetworkTransfer *m_transfer;
+    InternetTransfer *m_transfer;
     RichTextBox *m_text1;
     QWidget *m_picLinksListContainer = nullptr;
     QComboBox *m_cboLinksList = nullptr;

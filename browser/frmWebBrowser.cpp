@@ -12,9 +12,10 @@
 #include "platform/AppPaths.h"
 #include "platform/CommonDialog.h"
 #include "platform/Forms.h"
+#include "platform/InternetTransfer.h"
 #include "platform/MailClient.h"
 #include "platform/MousePointer.h"
-#include "platform/NetworkTransfer.h"
+#include "platform/PngResource.h"
 #include "platform/RichTextBox.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
@@ -48,7 +49,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmWebBrowser"));
     setWindowTitle(QLatin1String(Caption));
-    setWindowIcon(QIcon(QStringLiteral(":/browser/frmWebBrowser-32.png")));
+    setWindowIcon(PngResource::icon(QStringLiteral(":/browser/frmWebBrowser-32.png")));
     Forms::resizeTwips(this, 11880, 6315);
     Forms::setBackground(this, palette().color(QPalette::Inactive, QPalette::Mid));
 
@@ -63,7 +64,7 @@ void frmWebBrowser::createControls()
 {
     m_cmdOpen = new CommonDialog(this);
     m_cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
-    m_ctlInet = new NetworkTransfer(this);
+    m_ctlInet = WebEngineModule::createTransfer(this);
     m_ctlInet->setObjectName(QStringLiteral("ctlInet"));
 
     m_ctlWebBrowser = WebEngineModule::createBrowser(this);

@@ -13,7 +13,7 @@ class AddressBar;
 class BrowserToolbar;
 class CommonDialog;
 class FavoritesBar;
-class NetworkTransfer;
+class InternetTransfer;
 class PageSourceView;
 class QAction;
 class QComboBox;
@@ -102,7 +102,7 @@ private:
 
     bool m_lastAddressWasNew = false;
     CommonDialog *m_cmdOpen;
-    NetworkTransfer *m_ctlInet;
+    InternetTransfer *m_ctlInet;
     WebBrowserControl *m_ctlWebBrowser;
     QTimer *m_timer1;
     AddressBar *m_picAddressContainer;

@@ -22,7 +22,10 @@ frmDocument::frmDocument(QWidget *parent)
     defaultFont.setPointSize(12);
     m_rtfText->document()->setDefaultFont(defaultFont);
     m_rtfText->setBackColor(Qt::white);
-    m_rtfText->setDefaultPageSetup(PageSetup::forPaper(DefaultPrinter::paperSize(), QLocale()));
+    // The printer is asked when the page is first needed (saving, printing),
+    // not for every document made.
+    m_rtfText->setDefaultPageSetup(
+        [paper = DefaultPrinter::paperSizeLater()] { return PageSetup::forPaper(paper(), QLocale()); });
     m_rtfText->moveTwips(0, 0, 3000, 1995);
     setFocusProxy(m_rtfText);
     layoutText();

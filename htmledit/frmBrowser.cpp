@@ -3,6 +3,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Forms.h"
 #include "platform/MailClient.h"
+#include "platform/PngResource.h"
 #include "platform/Units.h"
 #include "platform/WebBrowserControl.h"
 #include "platform/WebEngineModule.h"
@@ -99,7 +100,7 @@ void frmBrowser::createToolBar()
         QAction *button = m_tbToolBar->addAction(QString());
         button->setObjectName(key);
         if (entry.tooltip) {
-            button->setIcon(QIcon(QStringLiteral(":/preview/%1.png").arg(key)));
+            button->setIcon(PngResource::icon(QStringLiteral(":/preview/%1.png").arg(key)));
             button->setToolTip(QString::fromUtf8(entry.tooltip));
         }
     }

@@ -6,6 +6,7 @@
 #include "photos/WindowPlacement.h"
 #include "photos/basThumbs.h"
 #include "platform/PlacementBounds.h"
+#include "platform/PngResource.h"
 #include "platform/ProgramEnd.h"
 #include "platform/UnsavedChanges.h"
 #include "platform/Units.h"
@@ -43,7 +44,7 @@ const ToolbarEntry ToolbarButtons[] = {
 // The normal picture, and a lighter one for the button under the mouse.
 QIcon toolbarIcon(const char *key)
 {
-    const QPixmap normal(QStringLiteral(":/photos/%1.png").arg(QLatin1String(key)));
+    const QPixmap normal = PngResource::pixmap(QStringLiteral(":/photos/%1.png").arg(QLatin1String(key)));
     QPixmap hover = normal;
     {
         QPainter painter(&hover);
@@ -82,7 +83,7 @@ frmThumbs::frmThumbs(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmThumbs"));
     setWindowTitle(caption());
-    setWindowIcon(QIcon(QStringLiteral(":/photos/frmThumbs.png")));
+    setWindowIcon(PngResource::icon(QStringLiteral(":/photos/frmThumbs.png")));
     resize(qMax(Units::toPixels(4320), captionWidth()), Units::toPixels(3420));
 
     createToolBar();
@@ -134,7 +135,7 @@ void frmThumbs::createStatusBar()
     m_sbrMain->setSizeGripEnabled(false);
     auto *iconPanel = new QLabel(m_sbrMain);
     iconPanel->setObjectName(QStringLiteral("sbrMain.Panels(1)"));
-    iconPanel->setPixmap(QPixmap(QStringLiteral(":/photos/panel.png")));
+    iconPanel->setPixmap(PngResource::pixmap(QStringLiteral(":/photos/panel.png")));
     iconPanel->setFixedWidth(Units::toPixels(300));
     iconPanel->setAlignment(Qt::AlignCenter);
     m_pathPanel = new QLabel(m_sbrMain);

@@ -27,15 +27,17 @@ std::unique_ptr<QPrinter> create()
     return std::make_unique<QPrinter>(info);
 }
 
-QPageSize paperSize()
+std::function<QPageSize()> paperSizeLater()
 {
-    if (replacement()) {
-        const std::unique_ptr<QPrinter> printer = replacement()();
-        return printer ? printer->pageLayout().pageSize() : QPageSize();
-    }
-    // The printer's list entry is enough: no printer needs to be opened.
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    return info.isNull() ? QPageSize() : info.defaultPageSize();
+    return [factory = replacement()] {
+        if (factory) {
+            const std::unique_ptr<QPrinter> printer = factory();
+            return printer ? printer->pageLayout().pageSize() : QPageSize();
+        }
+        // The printer's list entry is enough: no printer needs to be opened.
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        return info.isNull() ? QPageSize() : info.defaultPageSize();
+    };
 }
 
 void setFactory(Factory factory)

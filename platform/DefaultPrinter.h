@@ -21,9 +21,11 @@ std::unique_ptr<QPrinter> create();
 // factory restores the system's.
 void setFactory(Factory factory);
 
-// The paper the default printer takes by default; invalid when there is no
-// printer.
-QPageSize paperSize();
+// The paper the default printer takes by default, invalid when there is no
+// printer, asked when the returned function is called: asking the system
+// loads print support and talks to the print service. The printer asked is
+// the one that stands for the default now (a test's replacement stays).
+std::function<QPageSize()> paperSizeLater();
 
 // What printSelection() prints: the selected part, or the whole text.
 std::unique_ptr<QTextDocument> selectionDocument(const QTextEdit *text);

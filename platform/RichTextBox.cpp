@@ -139,29 +139,28 @@ void RichTextBox::setText(const QString &text)
     attachDefaultPage();
 }
 
-void RichTextBox::setDefaultPageSetup(const PageSetup &page)
+void RichTextBox::setDefaultPageSetup(const std::function<PageSetup()> &source)
 {
-    m_defaultPage = page;
+    auto page = std::make_shared<std::optional<PageSetup>>();
+    m_defaultPage = [source, page] {
+        if (!*page)
+            *page = source();
+        return **page;
+    };
     attachDefaultPage();
 }
 
 PageSetup RichTextBox::pageSetup() const
 {
-    return PageSetup::of(document()).value_or(m_defaultPage.value_or(PageSetup()));
+    if (const std::optional<PageSetup> page = PageSetup::of(document()))
+        return *page;
+    return m_defaultPage ? m_defaultPage() : PageSetup();
 }
 
-// Without an undo step: the page is part of the content just set, and
-// undoing it would only take it away.
 void RichTextBox::attachDefaultPage()
 {
-    if (!m_defaultPage || PageSetup::of(document()))
-        return;
-    const bool modified = document()->isModified();
-    const bool undo = document()->isUndoRedoEnabled();
-    document()->setUndoRedoEnabled(false);
-    m_defaultPage->attachTo(document());
-    document()->setUndoRedoEnabled(undo);
-    document()->setModified(modified);
+    if (m_defaultPage)
+        PageSetup::setFallback(document(), m_defaultPage);
 }
 
 QString RichTextBox::selText() const
@@ -502,6 +501,8 @@ void RichTextBox::replaceContent(const QByteArray &data)
     // Undo history of a replaced document would only hold the old content.
     document()->setUndoRedoEnabled(false);
     if (RtfReader::isRtf(data)) {
+        // Read from RTF, the document has the page the file gives, or none.
+        PageSetup::clearFallback(document());
         clear();
         QTextCursor cursor(document());
         RtfReader::insert(data, cursor);
@@ -539,6 +540,7 @@ void RichTextBox::restoreRtfPieces(const QList<QByteArray> &pieces)
     cancelLoading();
     m_metafilePictures->cancel();
     document()->setUndoRedoEnabled(false);
+    PageSetup::clearFallback(document());
     clear();
     QTextCursor cursor(document());
     for (qsizetype i = 0; i < pieces.size(); ++i) {

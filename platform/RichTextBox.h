@@ -82,7 +82,8 @@ public:
     int getLineFromChar(int position) const;
     // The page a document gets when nothing else gives it one: new, plain
     // text, or text set by code. A document read from RTF brings its own.
-    void setDefaultPageSetup(const PageSetup &page);
+    // The source is asked once, when the page is first needed.
+    void setDefaultPageSetup(const std::function<PageSetup()> &source);
     // The page the document is written for: its own, else the default.
     PageSetup pageSetup() const;
     // Prints the selection, or the whole text when nothing is selected, on
@@ -190,7 +191,7 @@ private:
     void endLoading(LoadOutcome outcome);
 
     int m_rightMarginTwips = 0;
-    std::optional<PageSetup> m_defaultPage;
+    std::function<PageSetup()> m_defaultPage;
     FileFormat m_fileFormat = RtfFormat;
     PlainTextFile m_plainTextFile;
     QString m_fileError;

@@ -4,20 +4,54 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int HeaderBytes = sizeof(quint32);
 constexpr char Taken = '\1';
+// Connections the system queues for the listener until it takes them.
+constexpr int Backlog = 50;
+// How often a later start tries again while the listener's queue is full.
+constexpr std::chrono::milliseconds QueueFullRetry(10);
+
+// Closes the descriptor it holds when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor)
+        : m_descriptor(descriptor)
+    { }
+    ~Descriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_descriptor; }
+    bool isValid() const { return m_descriptor >= 0; }
+    int release() { return std::exchange(m_descriptor, -1); }
+
+private:
+    int m_descriptor;
+};
 
 bool isUserOnly(const QString &path)
 {
@@ -39,12 +73,6 @@ bool decode(const QByteArray &payload, QStringList *arguments)
     return true;
 }
 
-void drop(QLocalSocket *socket)
-{
-    socket->abort();
-    socket->deleteLater();
-}
-
 QString socketPathIn(const QString &folder, const QString &name)
 {
     if (folder.isEmpty())
@@ -52,7 +80,98 @@ QString socketPathIn(const QString &folder, const QString &name)
     return QDir(folder).filePath(QStringLiteral("%1-%2.socket").arg(name).arg(::getuid()));
 }
 
+// False when the path is too long for a socket address.
+bool addressOf(const QString &path, sockaddr_un *address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (size_t(name.size()) >= sizeof(address->sun_path))
+        return false;
+    *address = {};
+    address->sun_family = AF_UNIX;
+    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+int newSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
+// True when the descriptor is ready for events (or has failed, which the
+// next read or write tells) before the deadline.
+bool waitFor(int descriptor, short events, const QDeadlineTimer &deadline)
+{
+    pollfd entry{descriptor, events, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, int(deadline.remainingTime()));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// A connected socket, or -1 when nobody takes the connection in time.
+int connectTo(const QString &path, const QDeadlineTimer &deadline)
+{
+    sockaddr_un address;
+    if (!addressOf(path, &address))
+        return -1;
+    Descriptor socket(newSocket());
+    if (!socket.isValid())
+        return -1;
+    while (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+        // A listener whose queue is full takes the connection once it has room.
+        if ((errno != EAGAIN && errno != EINTR) || deadline.hasExpired())
+            return -1;
+        std::this_thread::sleep_for(QueueFullRetry);
+    }
+    return socket.release();
+}
+
+bool sendAll(int descriptor, const QByteArray &bytes, const QDeadlineTimer &deadline)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t written = ::send(descriptor, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (written > 0)
+            sent += written;
+        else if ((errno != EAGAIN && errno != EINTR) || !waitFor(descriptor, POLLOUT, deadline))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// A later start's connection while the running program reads its message.
+class SingleInstance::Connection : public QObject
+{
+public:
+    Connection(int descriptor, QObject *parent)
+        : QObject(parent)
+        , m_descriptor(descriptor)
+        , m_notifier(descriptor, QSocketNotifier::Read)
+    { }
+    ~Connection() override { close(); }
+
+    int descriptor() const { return m_descriptor; }
+    QSocketNotifier *notifier() { return &m_notifier; }
+    QByteArray &received() { return m_received; }
+
+    void close()
+    {
+        if (m_descriptor < 0)
+            return;
+        m_notifier.setEnabled(false);
+        ::close(std::exchange(m_descriptor, -1));
+    }
+
+private:
+    int m_descriptor;
+    QSocketNotifier m_notifier;
+    QByteArray m_received;
+};
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
     : SingleInstance(name, uint(::geteuid()), parent)
@@ -64,7 +183,14 @@ SingleInstance::SingleInstance(const QString &name, uint peerUser, QObject *pare
     , m_peerUser(peerUser)
 { }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (!isListening())
+        return;
+    delete m_listenerNotifier;
+    ::close(m_listener);
+    ::unlink(QFile::encodeName(m_socketPath).constData());
+}
 
 QString SingleInstance::trustedRuntimeFolder()
 {
@@ -94,11 +220,11 @@ QByteArray SingleInstance::encode(const QStringList &arguments)
     return message + payload;
 }
 
-bool SingleInstance::isPeerTrusted(const QLocalSocket &socket) const
+bool SingleInstance::isPeerTrusted(int descriptor) const
 {
     ucred peer = {};
     socklen_t size = sizeof(peer);
-    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
         return false;
     return size == sizeof(peer) && peer.uid == m_peerUser;
 }
@@ -108,115 +234,131 @@ bool SingleInstance::handOver(const QStringList &arguments)
     if (m_socketPath.isEmpty())
         return false;
     const QDeadlineTimer deadline(AnswerTimeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+    const Descriptor socket(connectTo(m_socketPath, deadline));
     // The paths go to nobody but this user's own program.
-    if (!isPeerTrusted(socket))
+    if (!socket.isValid() || !isPeerTrusted(socket.get()) || !sendAll(socket.get(), encode(arguments), deadline))
         return false;
-    socket.write(encode(arguments));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
-    }
-    while (socket.bytesAvailable() == 0) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-    }
     char answer = 0;
-    return socket.getChar(&answer) && answer == Taken;
+    for (;;) {
+        const ssize_t got = ::recv(socket.get(), &answer, 1, 0);
+        if (got == 1)
+            return answer == Taken;
+        if (got == 0 || (errno != EAGAIN && errno != EINTR) || !waitFor(socket.get(), POLLIN, deadline))
+            return false;
+    }
 }
 
 bool SingleInstance::anotherAnswers() const
 {
-    QLocalSocket probe;
-    probe.connectToServer(m_socketPath);
-    return probe.waitForConnected(AnswerTimeoutMs);
+    return Descriptor(connectTo(m_socketPath, QDeadlineTimer(AnswerTimeoutMs))).isValid();
 }
 
 bool SingleInstance::listen()
 {
     if (isListening())
         return true;
-    if (m_socketPath.isEmpty())
+    sockaddr_un address;
+    if (m_socketPath.isEmpty() || !addressOf(m_socketPath, &address))
         return false;
+    const QByteArray path = QFile::encodeName(m_socketPath);
     if (QFileInfo::exists(m_socketPath)) {
         if (anotherAnswers())
             return false;
         // Left behind by a program that did not end normally.
-        QLocalServer::removeServer(m_socketPath);
+        ::unlink(path.constData());
     }
-    auto *server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    server->setMaxPendingConnections(MaxOpenConnections);
-    if (!server->listen(m_socketPath) || !isUserOnly(m_socketPath)) {
-        delete server;
+    Descriptor socket(newSocket());
+    if (!socket.isValid() || ::bind(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+        return false;
+    // Nobody can connect before listen(): the socket is closed to others first.
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || !isUserOnly(m_socketPath)
+        || ::listen(socket.get(), Backlog) != 0) {
+        ::unlink(path.constData());
         return false;
     }
-    m_server = server;
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    m_listener = socket.release();
+    m_listenerNotifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_listenerNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
     return true;
-}
-
-bool SingleInstance::isListening() const
-{
-    return m_server && m_server->isListening();
 }
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!isPeerTrusted(*socket)) {
-            drop(socket);
+    for (;;) {
+        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!isPeerTrusted(descriptor)) {
+            ::close(descriptor);
             continue;
         }
         if (m_open.size() >= MaxOpenConnections)
-            drop(m_open.takeFirst());
-        take(socket);
+            drop(m_open.first());
+        take(descriptor);
     }
 }
 
-void SingleInstance::take(QLocalSocket *socket)
+void SingleInstance::take(int descriptor)
 {
-    m_open.append(socket);
-    connect(socket, &QObject::destroyed, this, [this, socket] { m_open.removeOne(socket); });
-    socket->setReadBufferSize(HeaderBytes + MaxMessageBytes);
+    auto *connection = new Connection(descriptor, this);
+    m_open.append(connection);
     // A peer that connects and never finishes its message is dropped.
-    QTimer::singleShot(AnswerTimeoutMs, socket, [socket] { drop(socket); });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(AnswerTimeoutMs, connection, [this, connection] { drop(connection); });
+    connect(connection->notifier(), &QSocketNotifier::activated, this, [this, connection] { readMessage(connection); });
     // A later start sends its message right after connecting: taken now, it
     // is answered before newer connections can push it out.
-    socket->waitForReadyRead(0);
-    readMessage(socket);
+    readMessage(connection);
 }
 
-void SingleInstance::readMessage(QLocalSocket *socket)
+void SingleInstance::drop(Connection *connection)
 {
-    if (socket->bytesAvailable() < HeaderBytes)
-        return;
-    char header[HeaderBytes];
-    socket->peek(header, HeaderBytes);
-    const quint32 size = qFromBigEndian<quint32>(header);
-    if (size > MaxMessageBytes) {
-        drop(socket);
+    m_open.removeOne(connection);
+    connection->close();
+    connection->deleteLater();
+}
+
+void SingleInstance::readMessage(Connection *connection)
+{
+    QByteArray &received = connection->received();
+    for (;;) {
+        qsizetype wanted = HeaderBytes - received.size();
+        if (wanted <= 0) {
+            const quint32 size = qFromBigEndian<quint32>(received.constData());
+            if (size > MaxMessageBytes) {
+                drop(connection);
+                return;
+            }
+            wanted = HeaderBytes + qsizetype(size) - received.size();
+        }
+        if (wanted == 0)
+            break;
+        char buffer[4096];
+        const ssize_t got =
+            ::recv(connection->descriptor(), buffer, size_t(qMin<qsizetype>(wanted, sizeof(buffer))), 0);
+        if (got > 0) {
+            received.append(buffer, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // Nothing more for now, or the peer left before its message was whole.
+        if (got == 0 || errno != EAGAIN)
+            drop(connection);
         return;
     }
-    if (socket->bytesAvailable() < HeaderBytes + qint64(size))
-        return;
-    socket->skip(HeaderBytes);
     QStringList arguments;
-    if (!decode(socket->read(size), &arguments)) {
-        drop(socket);
+    if (!decode(received.mid(HeaderBytes), &arguments)) {
+        drop(connection);
         return;
     }
     // The answer leaves now: an open that holds the event loop for a while
-    // must not keep it in the buffer until the later start has given up
-    // waiting and become a second program on the same files.
-    socket->putChar(Taken);
-    socket->flush();
-    socket->disconnectFromServer();
+    // must not keep it back until the later start has given up waiting and
+    // become a second program on the same files.
+    ::send(connection->descriptor(), &Taken, 1, MSG_NOSIGNAL);
+    drop(connection);
     // Opening may show a message box and its event loop; the socket's own
     // handler has returned by then.
     QMetaObject::invokeMethod(

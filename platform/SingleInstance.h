@@ -4,8 +4,7 @@
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // One running program per user. The first start listens on a local socket
 // in the user's runtime folder that only this user may open; a later start
@@ -19,6 +18,9 @@ class QLocalSocket;
 // another user's, or open to others: a socket there could be answered or
 // read by someone else. Both ends also ask the system who the other one
 // is, and talk only to the same user.
+//
+// The socket is a plain Unix domain socket watched by the event loop, so
+// that starting the program does not load Qt Network for it.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -49,7 +51,7 @@ public:
     // Becomes the running program. False when another one answers on the
     // socket, or when the socket cannot be made user-only.
     bool listen();
-    bool isListening() const;
+    bool isListening() const { return m_listener >= 0; }
     int openConnections() const { return int(m_open.size()); }
 
     static QByteArray encode(const QStringList &arguments);
@@ -62,15 +64,19 @@ signals:
     void argumentsReceived(const QStringList &arguments);
 
 private:
+    class Connection;
+
     void acceptConnections();
-    void take(QLocalSocket *socket);
-    void readMessage(QLocalSocket *socket);
-    bool isPeerTrusted(const QLocalSocket &socket) const;
+    void take(int descriptor);
+    void readMessage(Connection *connection);
+    void drop(Connection *connection);
+    bool isPeerTrusted(int descriptor) const;
     bool anotherAnswers() const;
 
     QString m_socketPath;
     uint m_peerUser;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_listenerNotifier = nullptr;
     // Oldest first.
-    QList<QLocalSocket *> m_open;
+    QList<Connection *> m_open;
 };

@@ -1,5 +1,6 @@
 #include "platform/WebEngineModule.h"
 
+#include "platform/InternetTransfer.h"
 #include "platform/WebBrowserControl.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,16 @@ public:
     QStringList links() override { return {}; }
 };
 
+// Stands in for the transfer control when the module cannot be loaded.
+class UnavailableTransfer : public InternetTransfer
+{
+public:
+    using InternetTransfer::InternetTransfer;
+
+    std::optional<QString> openUrl(const QString &) override { return std::nullopt; }
+    void cancel() override { }
+};
+
 // Qt WebEngine, loaded after the QApplication was made, advises on loading
 // to share OpenGL contexts. Its page views here draw in software and need
 // none, so that one advice would only mislead whoever reads the output.
@@ -70,6 +81,21 @@ bool loadQuietly(QLibrary &module)
     const bool loaded = module.load();
     qInstallMessageHandler(handlerBeforeLoading);
     return loaded;
+}
+
+// A function the module exports, or null with the reason in failure. The
+// module is never unloaded: Qt WebEngine cannot be started twice in one process.
+QFunctionPointer resolveInModule(const QString &path, const char *name, QString *failure)
+{
+    QLibrary module(path);
+    if (!loadQuietly(module)) {
+        *failure = module.errorString();
+        return nullptr;
+    }
+    const QFunctionPointer function = module.resolve(name);
+    if (!function)
+        *failure = QString::fromUtf8(NotAModuleText).arg(path);
+    return function;
 }
 
 // The folder of the library this code is in: the module is installed and
@@ -93,13 +119,25 @@ WebBrowserControl *WebEngineModule::createBrowser(const QString &path, QWidget *
 {
     if (const QString blocker = startBlocker(currentConditions()); !blocker.isEmpty())
         return new UnavailableBrowser(blocker, parent);
-    // Never unloaded: Qt WebEngine cannot be started twice in one process.
-    QLibrary module(path);
-    if (!loadQuietly(module))
-        return new UnavailableBrowser(module.errorString(), parent);
-    const auto create = reinterpret_cast<CreateFunction>(module.resolve(CreateFunctionName));
+    QString failure;
+    const auto create = reinterpret_cast<CreateFunction>(resolveInModule(path, CreateFunctionName, &failure));
     if (!create)
-        return new UnavailableBrowser(QString::fromUtf8(NotAModuleText).arg(path), parent);
+        return new UnavailableBrowser(failure, parent);
+    return create(parent);
+}
+
+InternetTransfer *WebEngineModule::createTransfer(QObject *parent)
+{
+    return createTransfer(modulePath(), parent);
+}
+
+InternetTransfer *WebEngineModule::createTransfer(const QString &path, QObject *parent)
+{
+    QString failure;
+    const auto create =
+        reinterpret_cast<CreateTransferFunction>(resolveInModule(path, CreateTransferFunctionName, &failure));
+    if (!create)
+        return new UnavailableTransfer(parent);
     return create(parent);
 }
 

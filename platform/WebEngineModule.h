@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class InternetTransfer;
+class QObject;
 class QWidget;
 class WebBrowserControl;
 
@@ -17,6 +19,10 @@ public:
     // it still opens.
     static WebBrowserControl *createBrowser(QWidget *parent = nullptr);
     static WebBrowserControl *createBrowser(const QString &modulePath, QWidget *parent);
+    // The browser's internet transfer control, from the same module. When
+    // the module cannot be loaded every transfer fails.
+    static InternetTransfer *createTransfer(QObject *parent = nullptr);
+    static InternetTransfer *createTransfer(const QString &modulePath, QObject *parent);
     static QString modulePath();
 
     // What keeps the web engine from starting, known before it is loaded:
@@ -35,4 +41,7 @@ public:
     // What the module exports; it makes a page view under parent.
     static constexpr auto CreateFunctionName = "tarvelinCreateWebBrowser";
     using CreateFunction = WebBrowserControl *(*)(QWidget *parent);
+    // And an internet transfer control under parent.
+    static constexpr auto CreateTransferFunctionName = "tarvelinCreateTransfer";
+    using CreateTransferFunction = InternetTransfer *(*)(QObject *parent);
 };

@@ -24,6 +24,38 @@ std::array<int, FieldCount> fields(const PageSetup &page)
             page.topMargin,  page.bottomMargin, page.gutter,    page.landscape ? 1 : 0};
 }
 
+// Holds a document's fallback page as a child of the document, so that it
+// goes with it.
+class FallbackPage : public QObject
+{
+public:
+    static constexpr auto Name = "pageSetupFallback";
+
+    FallbackPage(QTextDocument *document, const std::function<PageSetup()> &source)
+        : QObject(document)
+        , m_source(source)
+    {
+        setObjectName(QLatin1String(Name));
+    }
+
+    static FallbackPage *of(const QTextDocument *document)
+    {
+        return dynamic_cast<FallbackPage *>(
+            document->findChild<QObject *>(QLatin1String(Name), Qt::FindDirectChildrenOnly));
+    }
+
+    PageSetup page() const
+    {
+        if (!m_page)
+            m_page = m_source();
+        return *m_page;
+    }
+
+private:
+    std::function<PageSetup()> m_source;
+    mutable std::optional<PageSetup> m_page;
+};
+
 bool usesLetter(QLocale::Territory territory)
 {
     switch (territory) {
@@ -53,8 +85,11 @@ bool PageSetup::operator==(const PageSetup &other) const
 std::optional<PageSetup> PageSetup::of(const QTextDocument *document)
 {
     const QTextFrameFormat format = document->rootFrame()->frameFormat();
-    if (!format.hasProperty(FirstProperty))
+    if (!format.hasProperty(FirstProperty)) {
+        if (const FallbackPage *fallback = FallbackPage::of(document))
+            return fallback->page();
         return std::nullopt;
+    }
     const auto value = [&](Field field) { return format.intProperty(FirstProperty + field); };
     PageSetup page;
     page.paperWidth = value(PaperWidth);
@@ -75,6 +110,17 @@ void PageSetup::attachTo(QTextDocument *document) const
     for (int field = 0; field < FieldCount; ++field)
         format.setProperty(FirstProperty + field, values[size_t(field)]);
     document->rootFrame()->setFrameFormat(format);
+}
+
+void PageSetup::setFallback(QTextDocument *document, const std::function<PageSetup()> &source)
+{
+    clearFallback(document);
+    new FallbackPage(document, source);
+}
+
+void PageSetup::clearFallback(QTextDocument *document)
+{
+    delete FallbackPage::of(document);
 }
 
 QPageLayout PageSetup::pageLayout() const

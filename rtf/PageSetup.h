@@ -2,6 +2,7 @@
 
 #include <QPageLayout>
 
+#include <functional>
 #include <optional>
 
 class QLocale;
@@ -26,9 +27,17 @@ struct PageSetup
     bool operator==(const PageSetup &other) const;
     bool operator!=(const PageSetup &other) const { return !(*this == other); }
 
-    // The page setup a document carries, if any.
+    // The page setup a document carries, else its fallback, if any.
     static std::optional<PageSetup> of(const QTextDocument *document);
     void attachTo(QTextDocument *document) const;
+    // The page a document without one of its own is written for, worked out
+    // from source the first time it is read. A new document's page comes
+    // from the printer's paper, and asking the printer loads print support,
+    // which a document never saved or printed does without. Unlike an
+    // attached page, the fallback is no part of the content: it stays when
+    // the content is replaced, and is no step to undo.
+    static void setFallback(QTextDocument *document, const std::function<PageSetup()> &source);
+    static void clearFallback(QTextDocument *document);
 
     // For printing: paper and orientation, the gutter added to the left margin.
     QPageLayout pageLayout() const;

@@ -91,6 +91,17 @@ void tst_WebEngineOnDemand::startsWithoutTheEngine()
     // Metafiles are read in the helper process; the program never loads their libraries.
     QVERIFY2(!libraries.contains(QLatin1String("libwmf")), "libwmf is loaded");
     QVERIFY2(!libraries.contains(QLatin1String("libemf2svg")), "libemf2svg is loaded");
+    // The program's pictures are read as PNG and the style's icons when drawn:
+    // no image format plugin, nor the libraries behind them, is loaded.
+    QVERIFY2(!libraries.contains(QLatin1String("/imageformats/")), "image format plugins are loaded");
+    QVERIFY2(!libraries.contains(QLatin1String("libtiff")), "libtiff is loaded");
+    // The printer's paper is asked when a document is first saved or printed.
+    QVERIFY2(!libraries.contains(QLatin1String("libcupsprintersupport")), "the print service is asked at start");
+    QVERIFY2(!libraries.contains(QLatin1String("libcups.so")), "libcups is loaded");
+    // The single-instance socket is the program's own; Qt Network and its
+    // Kerberos libraries come with the first browser.
+    QVERIFY2(!libraries.contains(QLatin1String("libQt6Network.so")), "Qt Network is loaded");
+    QVERIFY2(!libraries.contains(QLatin1String("libgssapi_krb5")), "Kerberos is loaded");
     QVERIFY2(!hasChildProcess(), "the web engine's processes run at start");
 }
 

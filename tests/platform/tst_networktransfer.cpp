@@ -1,4 +1,4 @@
-#include "platform/NetworkTransfer.h"
+#include "webengine/NetworkTransfer.h"
 #include "support/LocalHttpServer.h"
 
 #include <QTemporaryDir>

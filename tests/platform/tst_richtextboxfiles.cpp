@@ -1,5 +1,6 @@
 #include "platform/RichTextBox.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -19,6 +20,12 @@ void writeAll(const QString &path, const QByteArray &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
+}
+
+// What a document written for the A4 page the tests give as default says.
+QByteArray a4Page()
+{
+    return QByteArrayLiteral("\\paperw11906\\paperh16838\\margl1800\\margr1800");
 }
 
 void select(RichTextBox &box, int start, int length)
@@ -47,6 +54,8 @@ private slots:
     void selRtfCarriesFormatting();
     void setSelRtf_data();
     void setSelRtf();
+    void defaultPageIsAskedWhenFirstNeeded_data();
+    void defaultPageIsAskedWhenFirstNeeded();
 
 private:
     QTemporaryDir m_dir;
@@ -258,6 +267,81 @@ void tst_RichTextBoxFiles::setSelRtf()
     select(box, 1, 1);
     box.setSelRtf(input);
     QCOMPARE(box.text(), text);
+}
+
+void tst_RichTextBoxFiles::defaultPageIsAskedWhenFirstNeeded_data()
+{
+    // content: typed text, text set by code, or a file's bytes loaded.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("setText");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("savedPage");
+    // What printing starts from: the file's page, else the default one.
+    QTest::addColumn<int>("printedHeight");
+    const QByteArray a4 = a4Page();
+    QTest::newRow("new and empty") << QString() << QString() << QByteArray() << a4 << 16838;
+    QTest::newRow("typed") << QStringLiteral("Hola") << QString() << QByteArray() << a4 << 16838;
+    QTest::newRow("set by code") << QString() << QStringLiteral("Hola") << QByteArray() << a4 << 16838;
+    QTest::newRow("set by code after typing")
+        << QStringLiteral("Hola") << QStringLiteral("Adiós") << QByteArray() << a4 << 16838;
+    QTest::newRow("plain text file") << QString() << QString() << QByteArray("carta\r\n") << a4 << 16838;
+    QTest::newRow("RTF with its own page")
+        << QString() << QString() << QByteArray("{\\rtf1\\paperw12240\\paperh20160 carta\\par}")
+        << QByteArray("\\paperw12240\\paperh20160") << 20160;
+    QTest::newRow("RTF without a page") << QString() << QString() << QByteArray("{\\rtf1 carta\\par}") << QByteArray()
+                                        << 16838;
+}
+
+// Finding the printer's paper loads print support: it is asked once, when
+// the document is saved or printed, and never touches what can be undone.
+void tst_RichTextBoxFiles::defaultPageIsAskedWhenFirstNeeded()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, setText);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, savedPage);
+    QFETCH(int, printedHeight);
+    int asked = 0;
+    RichTextBox box;
+    box.setDefaultPageSetup([&asked] {
+        ++asked;
+        PageSetup a4;
+        a4.paperWidth = 11906;
+        a4.paperHeight = 16838;
+        return a4;
+    });
+    if (!file.isEmpty()) {
+        const QString path = m_dir.filePath(QStringLiteral("leida"));
+        writeAll(path, file);
+        QVERIFY(box.loadFile(path));
+    }
+    if (!typed.isEmpty()) {
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+    }
+    if (!setText.isEmpty())
+        box.setText(setText);
+    QCOMPARE(asked, 0);
+
+    const int undoSteps = box.document()->availableUndoSteps();
+    const QString path = m_dir.filePath(QStringLiteral("guardada.rtf"));
+    QVERIFY(box.saveFile(path));
+    QVERIFY(box.saveFile(path));
+    const QByteArray saved = readAll(path);
+    if (savedPage.isEmpty())
+        QVERIFY2(!saved.contains("\\paperw"), saved.constData());
+    else
+        QVERIFY2(saved.contains(savedPage), saved.constData());
+    QCOMPARE(box.document()->availableUndoSteps(), undoSteps);
+    QCOMPARE(asked, savedPage == a4Page() ? 1 : 0);
+    QCOMPARE(box.pageSetup().paperHeight, printedHeight);
+    QVERIFY(asked <= 1);
+    if (!typed.isEmpty() && setText.isEmpty()) {
+        box.undo();
+        QVERIFY(!box.text().endsWith(typed));
+    }
 }
 
 QTEST_MAIN(tst_RichTextBoxFiles)

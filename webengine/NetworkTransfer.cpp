@@ -1,4 +1,6 @@
-#include "platform/NetworkTransfer.h"
+#include "webengine/NetworkTransfer.h"
+
+#include "platform/WebEngineModule.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -105,4 +107,10 @@ QString NetworkTransfer::decodeBody(const QByteArray &body, const QByteArray &co
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
     return decoder.decode(body);
+}
+
+extern "C" Q_DECL_EXPORT InternetTransfer *tarvelinCreateTransfer(QObject *parent)
+{
+    static_assert(std::is_same_v<decltype(&tarvelinCreateTransfer), WebEngineModule::CreateTransferFunction>);
+    return new NetworkTransfer(parent);
 }

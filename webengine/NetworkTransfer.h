@@ -8,7 +8,9 @@
 class QEventLoop;
 class QNetworkAccessManager;
 
-// Fetches http, https and file addresses with Qt Network. The caller waits
+// Fetches http, https and file addresses with Qt Network. It lives in the
+// browser's module with the web engine, which loads Qt Network anyway, so
+// that starting the program does not. The caller waits
 // while the program keeps running its events; the wait ends at the body's
 // end, a failure, cancel(), the time limit or the size limit. A second
 // fetch while one runs fails at once.

@@ -1,0 +1,60 @@
+"""On the display the program starts without what only later work needs: no
+image format plugin, no print service and no network library is loaded, yet
+the toolbar shows its pictures, and a document saved afterwards is written
+for the printer's paper, asked for then."""
+
+import os
+
+from desktop import Session, check, extents, main, wait_until
+
+NOT_AT_START = {
+    "image format plugins": "/imageformats/",
+    "the print service": "libcups",
+    "Qt Network": "libQt6Network",
+}
+
+
+def loaded(pid):
+    with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
+        text = maps.read()
+    return sorted(what for what, mark in NOT_AT_START.items() if mark in text)
+
+
+def open_dialog(session):
+    return next((w for w in session.windows() if w.getRoleName() in ("dialog", "file chooser")), None)
+
+
+def scenario(executable):
+    with Session("light-start", executable) as session:
+        process = session.start_program()
+        document = session.mdi_child("Documento 1")
+        session.expect(lambda: check(not loaded(process.pid), f"loaded at start: {loaded(process.pid)}"),
+                       "nothing that only later work needs is loaded at start")
+
+        toolbar = session.find("tool bar")
+        x, y, width, height = extents(toolbar)
+        shot = session.screenshot(os.path.join(session.dir, "start.png"))
+        background = shot.pixel(x + width - 3, y + height // 2)
+        session.expect(lambda: check(shot.fraction((x, y, 260, height), background, 12) < 0.9,
+                                     "the toolbar's first buttons show no pictures"),
+                       "the toolbar shows its pictures")
+
+        session.click(session.find("text", root=document))
+        session.type("Querida Ana")
+        session.until(lambda: session.key("ctrl+g"), lambda: open_dialog(session), "the save dialog")
+        letter = os.path.join(session.dir, "carta.rtf")
+        session.type(letter)
+        session.key("Return")
+
+        def saved():
+            if not os.path.exists(letter):
+                return b""
+            with open(letter, "rb") as file:
+                return file.read()
+        wait_until(lambda: b"Querida Ana" in saved(), "the document saved")
+        session.expect(lambda: check(saved().startswith(b"{\\rtf1") and b"\\paperw" in saved(), saved()[:300]),
+                       "the saved document is written for the printer's paper")
+
+
+if __name__ == "__main__":
+    main(scenario)
