@@ -54,7 +54,6 @@ struct DocumentLoader::Job
     qreal indentWidth = 0;
     QTextOption textOption;
     bool useDesignMetrics = false;
-    std::optional<PageSetup> defaultPage;
     double textWidth = 0;
     QThread *home = nullptr;
 
@@ -80,8 +79,7 @@ DocumentLoader::~DocumentLoader()
     cancel();
 }
 
-void DocumentLoader::start(const QString &path, const QTextDocument *like, const std::optional<PageSetup> &defaultPage,
-                           double textWidth)
+void DocumentLoader::start(const QString &path, const QTextDocument *like, double textWidth)
 {
     cancel();
     auto job = std::make_shared<Job>();
@@ -91,7 +89,6 @@ void DocumentLoader::start(const QString &path, const QTextDocument *like, const
     job->indentWidth = like->indentWidth();
     job->textOption = like->defaultTextOption();
     job->useDesignMetrics = like->useDesignMetrics();
-    job->defaultPage = defaultPage;
     job->textWidth = textWidth;
     job->home = thread();
     m_job = job;
@@ -176,8 +173,6 @@ void DocumentLoader::run(const std::shared_ptr<Job> &job)
     } else {
         whole = readPlainText(*job, std::move(data), document.get());
     }
-    if (whole && job->defaultPage && !PageSetup::of(document.get()))
-        job->defaultPage->attachTo(document.get());
     if (whole && !job->cancelled && estimatedHeight(document.get(), job->textWidth) > MaxShownHeight) {
         job->error = QString::fromUtf8(TooLongMessage);
         whole = false;

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "platform/PlainTextFile.h"
-#include "rtf/PageSetup.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
 class QTextDocument;
 
@@ -39,11 +37,11 @@ public:
     static constexpr auto TooLongMessage = "El documento es demasiado largo para mostrarlo.";
 
     // Reads path into a document set up as like is (font, margins, text
-    // options); defaultPage goes to a document that brings no page of its
-    // own. A document that would be laid out taller than MaxShownHeight at
-    // textWidth fails with TooLongMessage.
-    void start(const QString &path, const QTextDocument *like, const std::optional<PageSetup> &defaultPage,
-               double textWidth);
+    // options). A document that would be laid out taller than MaxShownHeight
+    // at textWidth fails with TooLongMessage. The page a plain-text document
+    // is written for is the receiver's to give, on its own thread: asking
+    // the printer is no work for this one.
+    void start(const QString &path, const QTextDocument *like, double textWidth);
 
     // The height document is at least laid out to at textWidth pixels: each
     // paragraph's characters in lines of its font, wrapped at the width.

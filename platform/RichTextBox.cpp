@@ -566,7 +566,7 @@ void RichTextBox::startLoadingFile(const QString &path)
     m_loadPercent = -1;
     setLoadPercent(0);
     const double width = lineWrapMode() == FixedPixelWidth ? lineWrapColumnOrWidth() : viewport()->width();
-    m_loader->start(path, document(), m_defaultPage, width);
+    m_loader->start(path, document(), width);
 }
 
 // The loaded document is shown at once; QTextDocumentLayout lays out a
@@ -667,6 +667,9 @@ void RichTextBox::followLayout()
     delete m_replacedDocument;
     m_fileFormat = m_loadResult.rtf ? RtfFormat : TextFormat;
     m_plainTextFile = m_loadResult.rtf ? PlainTextFile() : m_loadResult.textFile;
+    // As with smaller files: RTF brings its own page or none, text gets the default.
+    if (!m_loadResult.rtf)
+        attachDefaultPage();
     m_fileError.clear();
     document()->setUndoRedoEnabled(true);
     document()->setModified(false);
