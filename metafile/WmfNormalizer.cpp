@@ -10,6 +10,7 @@ constexpr quint32 PlaceableKey = 0x9AC6CDD7;
 constexpr int PlaceableHeaderBytes = 22;
 constexpr int RecordHeaderBytes = 6;
 constexpr int BitmapInfoHeaderBytes = 40;
+constexpr int CoreHeaderBytes = 12;
 
 enum Function : quint16 {
     SaveDC = 0x001E,
@@ -145,9 +146,68 @@ void countWholePalette(QByteArray &data, qsizetype bitmap, qsizetype end)
         writeU32(data, used, colours);
 }
 
+// Takes a record out, and its words out of the file size the header gives.
+void dropRecord(QByteArray &data, qsizetype header, qsizetype at, qint64 size)
+{
+    data.remove(at, size);
+    const quint32 fileWords = readU32(data, header + 6);
+    writeU32(data, header + 6, fileWords - quint32(qMin<qint64>(fileWords, size / 2)));
+}
+
+// Whether the bitmap of a blit record is what its header says: a header of
+// a known size, a picture with sides, and for uncompressed pixels all the
+// rows inside the record. libwmf trusts the header and, given one that is
+// not, can read for as long as the helper lets it.
+bool bitmapIsWhole(const QByteArray &data, qsizetype bitmap, qsizetype end)
+{
+    const qsizetype available = end - bitmap;
+    const quint32 headerBytes = readU32(data, bitmap);
+    qint64 width = 0;
+    qint64 height = 0;
+    quint16 bits = 0;
+    quint32 compression = 0;
+    quint32 coloursUsed = 0;
+    if (headerBytes == quint32(CoreHeaderBytes)) {
+        width = readU16(data, bitmap + 4);
+        height = readU16(data, bitmap + 6);
+        bits = readU16(data, bitmap + 10);
+    } else if (headerBytes >= quint32(BitmapInfoHeaderBytes) && headerBytes <= quint64(available)) {
+        width = qint32(readU32(data, bitmap + 4));
+        height = std::abs(qint64(qint32(readU32(data, bitmap + 8))));
+        bits = readU16(data, bitmap + 14);
+        compression = readU32(data, bitmap + 16);
+        coloursUsed = readU32(data, bitmap + 32);
+    } else {
+        return false;
+    }
+    if (width <= 0 || height <= 0 || bits == 0 || bits > 32)
+        return false;
+    // Compressed pixels have a length of their own, which libwmf checks.
+    if (compression != 0)
+        return true;
+    const qint64 paletteEntries = coloursUsed != 0 ? coloursUsed : bits <= 8 ? (1 << bits) : 0;
+    const qint64 paletteBytes = paletteEntries * (headerBytes == quint32(CoreHeaderBytes) ? 3 : 4);
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    return qint64(headerBytes) + paletteBytes + rowBytes * height <= available;
+}
+
+// Blit records that carry a bitmap; a record of these kinds without one
+// (a pattern fill) is shorter than the smallest bitmap header.
+bool isBlit(quint16 function)
+{
+    return function == StretchDib || function == DibStretchBlt || function == SetDibToDevice
+        || function == DibBitBlt;
+}
+
+// Where the metafile's own header starts, after a placeable header if any.
+qsizetype headerStart(const QByteArray &data)
+{
+    return data.size() >= 4 && readU32(data, 0) == PlaceableKey ? PlaceableHeaderBytes : 0;
+}
+
 qsizetype firstRecord(const QByteArray &data)
 {
-    const qsizetype header = data.size() >= 4 && readU32(data, 0) == PlaceableKey ? PlaceableHeaderBytes : 0;
+    const qsizetype header = headerStart(data);
     if (data.size() < header + 18)
         return -1;
     return header + qsizetype(readU16(data, header + 2)) * 2;
@@ -161,6 +221,7 @@ QByteArray WmfNormalizer::normalized(const QByteArray &metafile)
     qsizetype at = firstRecord(data);
     if (at < 0)
         return data;
+    const qsizetype header = headerStart(data);
     Orientation orientation;
     QList<Orientation> saved;
     while (at + RecordHeaderBytes <= data.size()) {
@@ -188,6 +249,9 @@ QByteArray WmfNormalizer::normalized(const QByteArray &metafile)
             }
         } else if (box >= 0 && end - params >= box + 8) {
             orderBox(data, params + box, orientation);
+        } else if (isBlit(function) && end - params - bitmap >= CoreHeaderBytes && !bitmapIsWhole(data, params + bitmap, end)) {
+            dropRecord(data, header, at, size);
+            continue;
         } else if (bitmap >= 0 && end - params > bitmap) {
             countWholePalette(data, params + bitmap, end);
         }

@@ -10,7 +10,9 @@
 // - a box (rectangle, ellipse, rounded rectangle, arc, pie, chord, clip
 //   rectangle) whose corners come out right-to-left or bottom-to-top on the
 //   page, as under a negative window extent, is drawn by libwmf as nothing;
-//   its corners are swapped so that it lies the usual way on the page.
+//   its corners are swapped so that it lies the usual way on the page;
+// - a blit whose bitmap header is unknown, has no sides, or claims more
+//   pixel rows than the record holds is left out: libwmf would read on and on.
 // Everything else is copied as it is; records that overrun the file end the
 // walk, leaving the rest for libwmf's own checks.
 class WmfNormalizer

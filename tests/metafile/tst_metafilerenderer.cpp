@@ -1,10 +1,12 @@
 #include "metafile/MetafileConverter.h"
 #include "metafile/MetafileHelper.h"
 #include "metafile/MetafileRenderer.h"
+#include "metafile/WmfNormalizer.h"
 #include "support/MetafileLogo.h"
 
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
 #include <QtTest>
 
 // The fixtures are a small logo drawn by LibreOffice Draw from an SVG:
@@ -31,6 +33,24 @@ QByteArray withoutPlaceableHeader(const QByteArray &wmf)
     return wmf.mid(22);
 }
 
+quint32 u32At(const QByteArray &data, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(data.constData() + at);
+}
+
+// Where the first record of the function starts in a WMF with a placeable
+// header, or -1.
+qsizetype recordOf(const QByteArray &wmf, quint16 function)
+{
+    qsizetype at = 22 + qFromLittleEndian<quint16>(wmf.constData() + 24) * 2;
+    while (at + 6 <= wmf.size()) {
+        if (qFromLittleEndian<quint16>(wmf.constData() + at + 4) == function)
+            return at;
+        at += qsizetype(u32At(wmf, at)) * 2;
+    }
+    return -1;
+}
+
 } // namespace
 
 class tst_MetafileRenderer : public QObject
@@ -44,6 +64,8 @@ private slots:
     void drawsFixture();
     void drawsAsWindows_data();
     void drawsAsWindows();
+    void bitmapThatLiesIsLeftOut_data();
+    void bitmapThatLiesIsLeftOut();
     void unreadableMetafile_data();
     void unreadableMetafile();
     void emptyFrame();
@@ -169,6 +191,46 @@ void tst_MetafileRenderer::drawsAsWindows()
                                                       .arg(i)
                                                       .arg(shown.name(), quarters[i].name())));
     }
+}
+
+// A blit whose bitmap header does not match its pixels once kept libwmf
+// reading until the helper was stopped; it is left out, and the rest drawn.
+void tst_MetafileRenderer::bitmapThatLiesIsLeftOut_data()
+{
+    QTest::addColumn<qsizetype>("field"); // from the start of the bitmap header
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("whole bitmap") << qsizetype(0) << quint32(40) << true;
+    QTest::newRow("header of no size") << qsizetype(0) << quint32(0) << false;
+    QTest::newRow("header longer than the record") << qsizetype(0) << quint32(4000) << false;
+    QTest::newRow("no width") << qsizetype(4) << quint32(0) << false;
+    QTest::newRow("more rows than the record holds") << qsizetype(8) << quint32(4096) << false;
+    QTest::newRow("more rows, top down") << qsizetype(8) << quint32(-4096) << false;
+}
+
+void tst_MetafileRenderer::bitmapThatLiesIsLeftOut()
+{
+    QFETCH(qsizetype, field);
+    QFETCH(quint32, value);
+    QFETCH(bool, kept);
+    constexpr quint16 StretchDib = 0x0F43;
+    QByteArray wmf = fixture("palette8.wmf");
+    const qsizetype record = recordOf(wmf, StretchDib);
+    QVERIFY(record > 0);
+    const qsizetype recordBytes = qsizetype(u32At(wmf, record)) * 2;
+    qToLittleEndian<quint32>(value, wmf.data() + record + 6 + 22 + field);
+
+    const QByteArray normalized = WmfNormalizer::normalized(wmf);
+    QCOMPARE(recordOf(normalized, StretchDib) > 0, kept);
+    QCOMPARE(normalized.size(), kept ? wmf.size() : wmf.size() - recordBytes);
+    // The header's file size, in words, follows.
+    QCOMPARE(u32At(normalized, 22 + 6), u32At(wmf, 22 + 6) - quint32(kept ? 0 : recordBytes / 2));
+
+    MetafileRenderer::convertInProcess(&MetafileConverter::convert);
+    const MetafileRenderer renderer(wmf);
+    MetafileRenderer::convertInProcess(nullptr);
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.render(QSize(96, 96)).size(), QSize(96, 96));
 }
 
 void tst_MetafileRenderer::unreadableMetafile_data()
