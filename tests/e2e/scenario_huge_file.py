@@ -4,7 +4,7 @@ document keeps the text and caption it had."""
 
 import os
 
-from desktop import Session, check, main, showing, text_of, wait_until
+from desktop import Session, check, focused, main, showing, text_of, wait_until
 
 OLD = b"{\\rtf1\\ansi Querida Ana\\par}"
 # Large enough that the open lasts well beyond the clicks that cancel it.
@@ -49,8 +49,10 @@ def scenario(executable):
         session.activate(session.main_x_window())
         dialog = session.until(lambda: session.key("ctrl+a"), lambda: open_dialog(session), "the file dialog")
         # The dialog opens in the program's working folder, where the file is.
-        session.type(os.path.basename(huge))
-        session.key("Return")
+        # Keys typed before its name box has the focus would be lost.
+        name_box = session.find("text", root=dialog, where=focused)
+        session.replace_text(name_box, os.path.basename(huge))
+        session.key_to(name_box, "Return")
         wait_until(lambda: dialog not in session.windows(), "the file dialog to close")
 
         first = wait_until(lambda: progress(session, main_window), "the progress in the status bar")
