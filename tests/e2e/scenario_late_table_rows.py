@@ -35,11 +35,9 @@ def scenario(executable):
         wait_until(lambda: "Total de los dos meses" in text_of(text), "the report's table")
         session.screenshot(os.path.join(session.dir, "late-table-rows.png"))
 
-        session.click(text)
-        session.key("ctrl+End")
-        session.type(" Fin")
-        wait_until(lambda: "Fin" in text_of(text), "the typed word")
-        session.key("ctrl+g")
+        session.key_to(text, "ctrl+End")
+        session.until(lambda: session.type(" Fin"), lambda: "Fin" in text_of(text), "the typed word")
+        session.key_to(text, "ctrl+g")
         wait_until(lambda: os.path.getmtime(path) != before, "the document to be saved")
         with open(path, "rb") as file:
             saved = file.read()

@@ -5,7 +5,7 @@ for the printer's paper, asked for then."""
 
 import os
 
-from desktop import Session, check, extents, main, wait_until
+from desktop import Session, check, extents, focused, main, text_of, wait_until
 
 NOT_AT_START = {
     "image format plugins": "/imageformats/",
@@ -39,12 +39,15 @@ def scenario(executable):
                                      "the toolbar's first buttons show no pictures"),
                        "the toolbar shows its pictures")
 
-        session.click(session.find("text", root=document))
-        session.type("Querida Ana")
-        session.until(lambda: session.key("ctrl+g"), lambda: open_dialog(session), "the save dialog")
+        text = session.find("text", root=document)
+        session.focus(text)
+        session.until(lambda: session.type("Querida Ana"), lambda: "Querida Ana" in text_of(text), "the typed words")
+        dialog = session.until(lambda: session.key_to(text, "ctrl+g"), lambda: open_dialog(session), "the save dialog")
         letter = os.path.join(session.dir, "carta.rtf")
-        session.type(letter)
-        session.key("Return")
+        # Keys typed before the dialog's name box has the focus would be lost.
+        name_box = session.find("text", root=dialog, where=focused)
+        session.replace_text(name_box, letter)
+        session.key_to(name_box, "Return")
 
         def saved():
             if not os.path.exists(letter):
