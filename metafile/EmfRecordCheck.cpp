@@ -194,6 +194,11 @@ bool soundBitmap(const Record &record, quint32 fields)
     return stride * quint64(qAbs(qint64(height))) <= bitsBytes;
 }
 
+bool carriesBitmap(const Record &record, quint32 fields)
+{
+    return record.u32(fields + 4) != 0 && record.u32(fields + 12) != 0;
+}
+
 // Region data: a 32-byte header and its count of 16-byte rectangles.
 bool soundRegion(const Record &record, quint32 sizeField, quint32 dataAt)
 {
@@ -358,10 +363,13 @@ bool soundContent(const Record &record, quint32 type)
     case ExtSelectClipRgn:
         return record.u32(8) == 0 || soundRegion(record, 8, 16);
     case BitBlt:
-    case StretchBlt:
-    case AlphaBlend:
     case TransparentBlt:
         return soundFloats(record, 52, 6) && soundBitmap(record, 84);
+    // The library draws these from a source bitmap even when they carry none,
+    // taking whatever lies at the bitmap's place for its header.
+    case StretchBlt:
+    case AlphaBlend:
+        return soundFloats(record, 52, 6) && carriesBitmap(record, 84) && soundBitmap(record, 84);
     case MaskBlt:
         return soundFloats(record, 52, 6) && soundBitmap(record, 84) && soundBitmap(record, 112);
     case PlgBlt:

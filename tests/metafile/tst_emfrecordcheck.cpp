@@ -77,6 +77,10 @@ void tst_EmfRecordCheck::badRecordLeftOut_data()
     QTest::newRow("pixels shorter than the bitmap") << QStringLiteral("stretchdibits-short-pixels.emf");
     QTest::newRow("alpha blend with short pixels") << QStringLiteral("alphablend-short-pixels.emf");
     QTest::newRow("text longer than its record") << QStringLiteral("text-longer-than-record.emf");
+    // The library read these records' own words as a bitmap header, as
+    // fuzzing found.
+    QTest::newRow("stretch blit without its bitmap") << QStringLiteral("stretchblt-without-bitmap.emf");
+    QTest::newRow("alpha blend without its bitmap") << QStringLiteral("alphablend-without-bitmap.emf");
     // Its width overflowed a 32-bit number in the library, as fuzzing found.
     QTest::newRow("arc out of reach") << QStringLiteral("arc-beyond-reach.emf");
     // Its NaN sweep became a whole number in the library, as fuzzing found.

@@ -72,6 +72,21 @@ def alpha_blend(width, height, pixel_bytes):
     return record(114, payload + info + b'\x40' * pixel_bytes)
 
 
+def blit_without_bitmap(kind):
+    """A stretch blit or alpha blend whose bitmap fields are all zero; its
+    bounds and destination are what a reader taking the record itself for
+    the bitmap's header would count as its height, bits and palette."""
+    payload = struct.pack('<iiii', 0x2A000000, 0, 0, 0)      # bounds
+    payload += struct.pack('<iiii', 0, 0, 0, 0)              # destination
+    payload += struct.pack('<I', 0x00CC0020 if kind == 77 else 0x01FF0000)
+    payload += struct.pack('<ii', 0, 0)                      # source origin
+    payload += struct.pack('<6f', 1, 0, 0, 1, 0, 0)          # transform
+    payload += struct.pack('<II', 0, 0)                      # background, usage
+    payload += struct.pack('<IIII', 0, 0, 0, 0)              # no bitmap
+    payload += struct.pack('<ii', 0, 100)                    # source size
+    return record(kind, payload)
+
+
 def text_out(chars, string_bytes):
     fixed = 76
     payload = struct.pack('<iiii', 0, 0, 100, 100)
@@ -113,6 +128,8 @@ CASES = {
     'stretchdibits-short-pixels.emf': lambda: before_end(stretch_dibits(64, 64, 24, 16)),
     'alphablend-short-pixels.emf': lambda: before_end(alpha_blend(64, 64, 16)),
     'text-longer-than-record.emf': lambda: before_end(text_out(4000, 8)),
+    'stretchblt-without-bitmap.emf': lambda: before_end(blit_without_bitmap(77)),
+    'alphablend-without-bitmap.emf': lambda: before_end(blit_without_bitmap(114)),
     'font-name-unterminated.emf': lambda: assemble(records(LOGO)[:-1] + [font('X' * 40)]),
     'arc-beyond-reach.emf': lambda: before_end(arc(12, 0, -2147483641, 100)),
     'angle-arc-without-number.emf': lambda: before_end(angle_arc(float('nan'))),
