@@ -377,9 +377,11 @@ bool soundContent(const Record &record, quint32 type)
     case SetDiBitsToDevice:
     case StretchDiBits:
         return soundBitmap(record, 48);
+    // A pattern brush is its bitmap; the library reads one even where the
+    // record gives none.
     case CreateMonoBrush:
     case CreateDibPatternBrushPt:
-        return soundBitmap(record, 16);
+        return carriesBitmap(record, 16) && soundBitmap(record, 16);
     case ExtCreatePen:
         return soundBitmap(record, 12) && record.holds(52, record.u32(48), 4);
     case ExtTextOutA:

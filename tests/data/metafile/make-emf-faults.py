@@ -87,6 +87,13 @@ def blit_without_bitmap(kind):
     return record(kind, payload)
 
 
+def pattern_brush_without_bitmap():
+    """A pattern brush whose bitmap sizes are zero but whose offsets point
+    into the record, at bytes a reader would take for the header."""
+    payload = struct.pack('<IIIIII', 1, 0, 24, 0, 64, 0)
+    return record(94, payload + b'\x9b' * 64)
+
+
 def text_out(chars, string_bytes):
     fixed = 76
     payload = struct.pack('<iiii', 0, 0, 100, 100)
@@ -130,6 +137,7 @@ CASES = {
     'text-longer-than-record.emf': lambda: before_end(text_out(4000, 8)),
     'stretchblt-without-bitmap.emf': lambda: before_end(blit_without_bitmap(77)),
     'alphablend-without-bitmap.emf': lambda: before_end(blit_without_bitmap(114)),
+    'pattern-brush-without-bitmap.emf': lambda: before_end(pattern_brush_without_bitmap()),
     'font-name-unterminated.emf': lambda: assemble(records(LOGO)[:-1] + [font('X' * 40)]),
     'arc-beyond-reach.emf': lambda: before_end(arc(12, 0, -2147483641, 100)),
     'angle-arc-without-number.emf': lambda: before_end(angle_arc(float('nan'))),
