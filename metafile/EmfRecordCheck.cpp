@@ -1,6 +1,7 @@
 #include "metafile/EmfRecordCheck.h"
 
 #include <QByteArrayView>
+#include <QtEndian>
 
 #include <array>
 #include <cmath>
@@ -132,16 +133,8 @@ public:
     { }
 
     quint32 size() const { return m_size; }
-    quint32 u32(quint32 at) const
-    {
-        const auto *p = reinterpret_cast<const uchar *>(m_data + at);
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    }
-    quint16 u16(quint32 at) const
-    {
-        const auto *p = reinterpret_cast<const uchar *>(m_data + at);
-        return quint16(p[0] | p[1] << 8);
-    }
+    quint32 u32(quint32 at) const { return qFromLittleEndian<quint32>(m_data + at); }
+    quint16 u16(quint32 at) const { return qFromLittleEndian<quint16>(m_data + at); }
     qint32 i32(quint32 at) const { return qint32(u32(at)); }
 
     // count items of itemBytes each, from offset at, lie inside the record.
@@ -400,8 +393,7 @@ bool soundContent(const Record &record, quint32 type)
 
 void writeU32(QByteArray &data, qsizetype at, quint32 value)
 {
-    for (int i = 0; i < 4; ++i)
-        data[at + i] = char((value >> (8 * i)) & 0xFF);
+    qToLittleEndian(value, data.data() + at);
 }
 
 // The library measures names by their closing zero: each fixed-length name

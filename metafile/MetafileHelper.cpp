@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 
 #include <atomic>
 
@@ -20,14 +21,14 @@ constexpr qsizetype AnswerHeaderBytes = 4;
 
 void appendLittleEndian(QByteArray &out, quint32 value)
 {
-    for (int i = 0; i < 4; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
 }
 
 quint32 littleEndian(const QByteArray &bytes)
 {
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
-    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    return qFromLittleEndian<quint32>(bytes.constData());
 }
 
 bool acceptable(const QByteArray &metafile)

@@ -1,6 +1,7 @@
 #include "metafile/WmfNormalizer.h"
 
 #include <QList>
+#include <QtEndian>
 
 #include <cstdlib>
 
@@ -34,14 +35,12 @@ enum Function : quint16 {
 
 quint32 readU32(const QByteArray &data, qsizetype at)
 {
-    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    return qFromLittleEndian<quint32>(data.constData() + at);
 }
 
 quint16 readU16(const QByteArray &data, qsizetype at)
 {
-    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
-    return quint16(p[0] | p[1] << 8);
+    return qFromLittleEndian<quint16>(data.constData() + at);
 }
 
 qint16 readI16(const QByteArray &data, qsizetype at)
@@ -51,14 +50,12 @@ qint16 readI16(const QByteArray &data, qsizetype at)
 
 void writeU16(QByteArray &data, qsizetype at, quint16 value)
 {
-    data[at] = char(value & 0xFF);
-    data[at + 1] = char(value >> 8);
+    qToLittleEndian(value, data.data() + at);
 }
 
 void writeU32(QByteArray &data, qsizetype at, quint32 value)
 {
-    for (int i = 0; i < 4; ++i)
-        data[at + i] = char((value >> (8 * i)) & 0xFF);
+    qToLittleEndian(value, data.data() + at);
 }
 
 // Which way logical x and y run on the page: +1 as on the page, -1 mirrored.

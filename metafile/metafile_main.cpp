@@ -11,6 +11,8 @@
 // drawing. The run ends at the end of its input.
 #include "metafile/MetafileConverter.h"
 
+#include <QtEndian>
+
 #include <cerrno>
 #include <cstdint>
 
@@ -79,15 +81,13 @@ bool writeAll(const char *data, qsizetype size)
 
 quint32 littleEndian(const char *bytes)
 {
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
-    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    return qFromLittleEndian<quint32>(bytes);
 }
 
 bool writeAnswer(const QByteArray &drawing)
 {
-    const quint32 length = quint32(drawing.size());
-    const char header[4] = {char(length & 0xFF), char((length >> 8) & 0xFF), char((length >> 16) & 0xFF),
-                            char(length >> 24)};
+    char header[4];
+    qToLittleEndian(quint32(drawing.size()), header);
     return writeAll(header, sizeof header) && writeAll(drawing.constData(), drawing.size());
 }
 

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <QtEndian>
 #include <QtMath>
 
 namespace RtfParsing {
@@ -104,8 +105,9 @@ QImage imageFromDib(const QByteArray &dib)
         return {};
     QByteArray file("BM");
     for (quint32 value : {fileSize, 0u, offset}) {
-        for (int i = 0; i < 4; ++i)
-            file.append(char((value >> (8 * i)) & 0xFF));
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        file.append(bytes, 4);
     }
     file.append(dib);
     return QImage::fromData(file, "BMP");

@@ -3,6 +3,7 @@
 #include "support/MetafileLogo.h"
 
 #include <QtTest>
+#include <QtEndian>
 
 // EMF files whose records reach past themselves or past the file, made by
 // tests/data/metafile/make-emf-faults.py from the logo: the check leaves the
@@ -13,8 +14,7 @@ using namespace MetafileLogo;
 
 quint32 readU32(const QByteArray &data, qsizetype at)
 {
-    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    return qFromLittleEndian<quint32>(data.constData() + at);
 }
 
 // The record types in order, walking the sizes.
@@ -38,8 +38,7 @@ bool near(const QColor &a, const QColor &b)
 
 QByteArray withHeaderSize(QByteArray emf, quint32 size)
 {
-    for (int i = 0; i < 4; ++i)
-        emf[4 + i] = char((size >> (8 * i)) & 0xFF);
+    qToLittleEndian(size, emf.data() + 4);
     return emf;
 }
 
