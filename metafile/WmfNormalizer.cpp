@@ -1,8 +1,10 @@
 #include "metafile/WmfNormalizer.h"
 
 #include <QList>
+#include <QPoint>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -12,6 +14,11 @@ constexpr int PlaceableHeaderBytes = 22;
 constexpr int RecordHeaderBytes = 6;
 constexpr int BitmapInfoHeaderBytes = 40;
 constexpr int CoreHeaderBytes = 12;
+// The most steps round a whole ellipse, and the largest polygon an ellipse,
+// a pie (one point more for the centre) or a chord becomes.
+constexpr int MaxOutlineSteps = 120;
+constexpr int MaxOutlinePoints = MaxOutlineSteps + 2;
+constexpr int MaxPolygonBytes = 8 + 4 * MaxOutlinePoints;
 
 enum Function : quint16 {
     SaveDC = 0x001E,
@@ -24,6 +31,7 @@ enum Function : quint16 {
     Arc = 0x0817,
     Pie = 0x081A,
     Chord = 0x0830,
+    Polygon = 0x0324,
     ExcludeClipRect = 0x0415,
     IntersectClipRect = 0x0416,
     DibBitBlt = 0x0940,
@@ -143,6 +151,70 @@ void countWholePalette(QByteArray &data, qsizetype bitmap, qsizetype end)
         writeU32(data, used, colours);
 }
 
+// The outline of an ellipse, or of the part of it a pie or a chord keeps,
+// as a polygon. Windows runs a pie's or a chord's arc anticlockwise on the
+// page from the first radial to the second; a pie closes through the centre,
+// a chord straight back. Points are logical, so the orientation says which
+// way anticlockwise runs.
+QList<QPoint> curvedOutline(quint16 function, const QByteArray &data, qsizetype params,
+                            const Orientation &orientation)
+{
+    const int box = boxOffset(function);
+    const double bottom = readI16(data, params + box);
+    const double right = readI16(data, params + box + 2);
+    const double top = readI16(data, params + box + 4);
+    const double left = readI16(data, params + box + 6);
+    const QPointF centre((left + right) / 2, (top + bottom) / 2);
+    const double radiusX = std::abs(right - left) / 2;
+    const double radiusY = std::abs(bottom - top) / 2;
+    // Angles as seen on the page, anticlockwise from three o'clock.
+    const auto pageAngle = [&](qsizetype at) {
+        const double x = readI16(data, params + at + 2) - centre.x();
+        const double y = readI16(data, params + at) - centre.y();
+        return std::atan2(-orientation.y * y * radiusX, orientation.x * x * radiusY);
+    };
+    double start = 0;
+    double sweep = 2 * M_PI;
+    if (function != Ellipse) {
+        start = pageAngle(4);
+        const double end = pageAngle(0);
+        sweep = end > start ? end - start : end - start + 2 * M_PI;
+    }
+    const double fullSteps = qMin<double>(MaxOutlineSteps, radiusX + radiusY);
+    const int steps = qBound(8, int(std::ceil(sweep / (2 * M_PI) * fullSteps)), MaxOutlineSteps);
+    QList<QPoint> points;
+    for (int i = 0; i <= steps; ++i) {
+        const double angle = start + sweep * i / steps;
+        points.append(QPointF(centre.x() + orientation.x * radiusX * std::cos(angle),
+                              centre.y() - orientation.y * radiusY * std::sin(angle))
+                          .toPoint());
+    }
+    if (function == Ellipse)
+        points.removeLast();
+    else if (function == Pie)
+        points.append(centre.toPoint());
+    return points;
+}
+
+// Puts a polygon record in place of the record at at, and keeps the
+// header's file size and largest record size true.
+void replaceWithPolygon(QByteArray &data, qsizetype header, qsizetype at, qint64 size, const QList<QPoint> &points)
+{
+    const quint32 words = quint32(3 + 1 + 2 * points.size());
+    QByteArray polygon(qsizetype(words) * 2, '\0');
+    writeU32(polygon, 0, words);
+    writeU16(polygon, 4, Polygon);
+    writeU16(polygon, 6, quint16(points.size()));
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        writeU16(polygon, 8 + 4 * i, quint16(qint16(points.at(i).x())));
+        writeU16(polygon, 10 + 4 * i, quint16(qint16(points.at(i).y())));
+    }
+    data.replace(at, size, polygon);
+    writeU32(data, header + 6, readU32(data, header + 6) - quint32(size / 2) + words);
+    if (readU32(data, header + 12) < words)
+        writeU32(data, header + 12, words);
+}
+
 // Takes a record out, and its words out of the file size the header gives.
 void dropRecord(QByteArray &data, qsizetype header, qsizetype at, qint64 size)
 {
@@ -219,6 +291,9 @@ QByteArray WmfNormalizer::normalized(const QByteArray &metafile)
     if (at < 0)
         return data;
     const qsizetype header = headerStart(data);
+    // A polygon takes up to 35 times an ellipse's bytes: a file of nothing
+    // but ellipses may at most double, the rest keep libwmf's drawing.
+    const qsizetype sizeLimit = 2 * metafile.size() + 64 * 1024;
     Orientation orientation;
     QList<Orientation> saved;
     while (at + RecordHeaderBytes <= data.size()) {
@@ -246,6 +321,13 @@ QByteArray WmfNormalizer::normalized(const QByteArray &metafile)
             }
         } else if (box >= 0 && end - params >= box + 8) {
             orderBox(data, params + box, orientation);
+            const bool curved = function == Ellipse || function == Pie || function == Chord;
+            if (curved && data.size() + MaxPolygonBytes <= sizeLimit) {
+                const QList<QPoint> outline = curvedOutline(function, data, params, orientation);
+                replaceWithPolygon(data, header, at, size, outline);
+                at += 8 + 4 * outline.size();
+                continue;
+            }
         } else if (isBlit(function) && end - params - bitmap >= CoreHeaderBytes && !bitmapIsWhole(data, params + bitmap, end)) {
             dropRecord(data, header, at, size);
             continue;

@@ -11,6 +11,9 @@
 //   rectangle) whose corners come out right-to-left or bottom-to-top on the
 //   page, as under a negative window extent, is drawn by libwmf as nothing;
 //   its corners are swapped so that it lies the usual way on the page;
+// - an ellipse, a pie or a chord is drawn by libwmf unfilled or filled in
+//   the wrong place; each becomes the polygon of its outline, which libwmf
+//   fills and outlines as Windows draws the shape;
 // - a blit whose bitmap header is unknown, has no sides, or claims more
 //   pixel rows than the record holds is left out: libwmf would read on and on.
 // Everything else is copied as it is; records that overrun the file end the

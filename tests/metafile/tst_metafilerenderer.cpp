@@ -66,6 +66,7 @@ private slots:
     void drawsAsWindows();
     void bitmapThatLiesIsLeftOut_data();
     void bitmapThatLiesIsLeftOut();
+    void manyEllipsesAtMostDoubleTheFile();
     void unreadableMetafile_data();
     void unreadableMetafile();
     void emptyFrame();
@@ -154,6 +155,7 @@ void tst_MetafileRenderer::drawsAsWindows_data()
     const QColor green(0, 255, 0);
     const QColor blue(0, 0, 255);
     const QColor yellow(255, 255, 0);
+    const QColor white(255, 255, 255);
     const struct
     {
         const char *name;
@@ -163,6 +165,10 @@ void tst_MetafileRenderer::drawsAsWindows_data()
         {"palette1.wmf", {red, blue, red, blue}},
         {"flipped-y.wmf", {blue, blue, red, red}},
         {"flipped-x.wmf", {blue, red, blue, red}},
+        {"ellipse.wmf", {red, blue, red, blue}},
+        {"pie.wmf", {red, white, red, red}},
+        {"chord.wmf", {red, blue, red, blue}},
+        {"chord-flipped-y.wmf", {red, blue, red, blue}},
     };
     for (const auto &drawing : cases) {
         const QByteArray metafile = fixture(QString::fromLatin1(drawing.name));
@@ -231,6 +237,28 @@ void tst_MetafileRenderer::bitmapThatLiesIsLeftOut()
     MetafileRenderer::convertInProcess(nullptr);
     QVERIFY(renderer.isValid());
     QCOMPARE(renderer.render(QSize(96, 96)).size(), QSize(96, 96));
+}
+
+// Ellipses become polygons many times their size; a file of little else
+// must not grow without bound, and the header must stay true to the file.
+void tst_MetafileRenderer::manyEllipsesAtMostDoubleTheFile()
+{
+    constexpr quint16 Ellipse = 0x0418;
+    constexpr quint16 Polygon = 0x0324;
+    QByteArray wmf = fixture("ellipse.wmf");
+    const qsizetype ellipse = recordOf(wmf, Ellipse);
+    QVERIFY(ellipse > 0);
+    const QByteArray record = wmf.mid(ellipse, qsizetype(u32At(wmf, ellipse)) * 2);
+    wmf.insert(ellipse, record.repeated(20000));
+    qToLittleEndian<quint32>(quint32((wmf.size() - 22) / 2), wmf.data() + 22 + 6);
+
+    const QByteArray normalized = WmfNormalizer::normalized(wmf);
+    QVERIFY(normalized.size() <= 2 * wmf.size() + 64 * 1024);
+    QVERIFY(recordOf(normalized, Polygon) > 0);
+    QVERIFY(recordOf(normalized, Ellipse) > 0);
+    QCOMPARE(qsizetype(u32At(normalized, 22 + 6)) * 2, normalized.size() - 22);
+    const qsizetype polygon = recordOf(normalized, Polygon);
+    QVERIFY(u32At(normalized, 22 + 12) >= u32At(normalized, polygon));
 }
 
 void tst_MetafileRenderer::unreadableMetafile_data()

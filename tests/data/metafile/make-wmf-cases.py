@@ -21,6 +21,15 @@ units with a placeable header that sizes it 1 x 1 inch (96 x 96 pixels):
   above-origin.wmf   the same without window records, drawn at y -100..0 as
                      under a mapping mode whose y grows upwards: red left,
                      green right, fitted the same way.
+  ellipse.wmf        a red ellipse over the left half, a blue box over the
+                     right half, no pen: libwmf once drew the ellipse unfilled.
+  pie.wmf            a red pie over the whole picture from the top radial
+                     anticlockwise to the right one: all but the top right.
+  chord.wmf          a blue box over the right half, then a red chord from
+                     the top anticlockwise to the bottom: red left, blue right.
+  chord-flipped-y.wmf  the same under window origin (0, 100), extent
+                     (100, -100): the arc still runs anticlockwise on the page,
+                     as Windows plays a WMF, so red left again.
 
 Run from this folder: python3 make-wmf-cases.py
 """
@@ -73,6 +82,18 @@ def delete(index):
 
 def rectangle(left, top, right, bottom):
     return record(0x041B, words(bottom, right, top, left))
+
+
+def ellipse(left, top, right, bottom):
+    return record(0x0418, words(bottom, right, top, left))
+
+
+def pie(box, first, second):
+    return record(0x081A, words(second[1], second[0], first[1], first[0], box[3], box[2], box[1], box[0]))
+
+
+def chord(box, first, second):
+    return record(0x0830, words(second[1], second[0], first[1], first[0], box[3], box[2], box[1], box[0]))
 
 
 def stretch_dib(dib, width, height, dest_w, dest_h):
@@ -150,6 +171,22 @@ def side_by_side(left_rgb, right_rgb, top):
     return placeable(metafile(records, 2), 100, 100, 100, top)
 
 
+def curved(shape, org=(0, 0), ext=(100, 100)):
+    return frame([null_pen(), select(0), solid_brush(RED), select(1), shape], 2, org, ext)
+
+
+def chord_beside_box(first, second, org=(0, 0), ext=(100, 100)):
+    records = [null_pen(), select(0), solid_brush(BLUE), select(1), rectangle(50, 0, 100, 100), delete(1),
+               solid_brush(RED), select(1), chord((0, 0, 100, 100), first, second)]
+    return frame(records, 2, org, ext)
+
+
+def ellipse_and_box():
+    records = [null_pen(), select(0), solid_brush(RED), select(1), ellipse(0, 0, 50, 100), delete(1),
+               solid_brush(BLUE), select(1), rectangle(50, 0, 100, 100)]
+    return frame(records, 2)
+
+
 CASES = {
     'palette8.wmf': palette8,
     'palette1.wmf': palette1,
@@ -157,6 +194,10 @@ CASES = {
     'flipped-x.wmf': lambda: two_boxes((100, 0), (-100, 100), (0, 0, 50, 100), (50, 0, 100, 100)),
     'no-window.wmf': lambda: side_by_side(RED, BLUE, 0),
     'above-origin.wmf': lambda: side_by_side(RED, GREEN, -100),
+    'ellipse.wmf': ellipse_and_box,
+    'pie.wmf': lambda: curved(pie((0, 0, 100, 100), (50, 0), (100, 50))),
+    'chord.wmf': lambda: chord_beside_box((50, 0), (50, 100)),
+    'chord-flipped-y.wmf': lambda: chord_beside_box((50, 100), (50, 0), (0, 100), (100, -100)),
 }
 
 if __name__ == '__main__':
