@@ -197,10 +197,21 @@ QByteArray wmfToPng(const QByteArray &metafile, QSize size)
     if (wmf_mem_open(API, reinterpret_cast<unsigned char *>(bytes.data()), long(bytes.size())) != wmf_E_None
         || wmf_scan(API, 0, &bounds) != wmf_E_None)
         return {};
+    // libwmf frames what it finds drawn; Windows frames the window, so a
+    // drawing that leaves part of it empty keeps its place and its shape.
+    const QSizeF frame = WmfNormalizer::windowFrame(bytes);
+    if (!frame.isEmpty()) {
+        bounds.TL = {0, 0};
+        bounds.BR = {float(frame.width()), float(frame.height())};
+    }
     unsigned int width = 0;
     unsigned int height = 0;
     if (wmf_display_size(API, &width, &height, PixelsPerInch, PixelsPerInch) != wmf_E_None)
         return {};
+    if (const QSize own = WmfNormalizer::ownSize(bytes, PixelsPerInch); !own.isEmpty()) {
+        width = unsigned(own.width());
+        height = unsigned(own.height());
+    }
     if (size.isValid()) {
         width = unsigned(size.width());
         height = unsigned(size.height());

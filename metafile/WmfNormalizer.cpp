@@ -14,6 +14,7 @@ constexpr int PlaceableHeaderBytes = 22;
 constexpr int RecordHeaderBytes = 6;
 constexpr int BitmapInfoHeaderBytes = 40;
 constexpr int CoreHeaderBytes = 12;
+constexpr int PointsPerInch = 72;
 // The most steps round a whole ellipse, and the largest polygon an ellipse,
 // a pie (one point more for the centre) or a chord becomes.
 constexpr int MaxOutlineSteps = 120;
@@ -337,4 +338,35 @@ QByteArray WmfNormalizer::normalized(const QByteArray &metafile)
         at = end;
     }
     return data;
+}
+
+QSizeF WmfNormalizer::windowFrame(const QByteArray &metafile)
+{
+    qsizetype at = firstRecord(metafile);
+    if (at < 0)
+        return {};
+    const bool placeable = headerStart(metafile) > 0;
+    const int unitsPerInch = placeable ? readU16(metafile, 14) : PointsPerInch;
+    if (unitsPerInch <= 0)
+        return {};
+    while (at + RecordHeaderBytes <= metafile.size()) {
+        const qint64 size = qint64(readU32(metafile, at)) * 2;
+        if (size < RecordHeaderBytes || size > metafile.size() - at)
+            break;
+        if (readU16(metafile, at + 4) == SetWindowExt && size >= RecordHeaderBytes + 4) {
+            const double scale = double(PointsPerInch) / unitsPerInch;
+            const QSizeF frame(std::abs(readI16(metafile, at + RecordHeaderBytes + 2)) * scale,
+                               std::abs(readI16(metafile, at + RecordHeaderBytes)) * scale);
+            return frame.isEmpty() ? QSizeF() : frame;
+        }
+        at += size;
+    }
+    return {};
+}
+
+QSize WmfNormalizer::ownSize(const QByteArray &metafile, double pixelsPerInch)
+{
+    if (headerStart(metafile) > 0)
+        return {};
+    return (windowFrame(metafile) * (pixelsPerInch / PointsPerInch)).toSize();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
+#include <QSizeF>
 
 // Rewrites the few WMF records that libwmf draws differently from Windows,
 // so that it draws them as Windows does, before it sees them:
@@ -22,4 +24,14 @@ class WmfNormalizer
 {
 public:
     static QByteArray normalized(const QByteArray &metafile);
+
+    // The picture's frame as Windows plays it: the window its first window
+    // extent gives, in points from the window's origin, where libwmf places
+    // what it draws (a placeable header's units per inch, or one point a
+    // unit without one). Empty when the metafile sets no window extent.
+    static QSizeF windowFrame(const QByteArray &metafile);
+    // How large a metafile without a placeable header is at its own size:
+    // its window frame in pixels at pixelsPerInch. Empty with a placeable
+    // header, whose box libwmf reads itself, or without a window extent.
+    static QSize ownSize(const QByteArray &metafile, double pixelsPerInch);
 };

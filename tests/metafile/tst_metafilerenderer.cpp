@@ -165,6 +165,7 @@ void tst_MetafileRenderer::drawsAsWindows_data()
         {"palette1.wmf", {red, blue, red, blue}},
         {"flipped-y.wmf", {blue, blue, red, red}},
         {"flipped-x.wmf", {blue, red, blue, red}},
+        {"part-drawn.wmf", {red, white, red, white}},
         {"ellipse.wmf", {red, blue, red, blue}},
         {"pie.wmf", {red, white, red, red}},
         {"chord.wmf", {red, blue, red, blue}},

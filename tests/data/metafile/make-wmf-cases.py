@@ -21,6 +21,10 @@ units with a placeable header that sizes it 1 x 1 inch (96 x 96 pixels):
   above-origin.wmf   the same without window records, drawn at y -100..0 as
                      under a mapping mode whose y grows upwards: red left,
                      green right, fitted the same way.
+  part-drawn.wmf     window origin (1000, 1000), extent (100, 100), a red box
+                     over the window's left half and nothing else: Windows
+                     frames the window, so red left, white right (libwmf
+                     alone frames what is drawn: red all over).
   ellipse.wmf        a red ellipse over the left half, a blue box over the
                      right half, no pen: libwmf once drew the ellipse unfilled.
   pie.wmf            a red pie over the whole picture from the top radial
@@ -194,6 +198,8 @@ CASES = {
     'flipped-x.wmf': lambda: two_boxes((100, 0), (-100, 100), (0, 0, 50, 100), (50, 0, 100, 100)),
     'no-window.wmf': lambda: side_by_side(RED, BLUE, 0),
     'above-origin.wmf': lambda: side_by_side(RED, GREEN, -100),
+    'part-drawn.wmf': lambda: frame([null_pen(), select(0), solid_brush(RED), select(1),
+                                     rectangle(1000, 1000, 1050, 1100)], 2, (1000, 1000)),
     'ellipse.wmf': ellipse_and_box,
     'pie.wmf': lambda: curved(pie((0, 0, 100, 100), (50, 0), (100, 50))),
     'chord.wmf': lambda: chord_beside_box((50, 0), (50, 100)),
