@@ -7,7 +7,7 @@
 #include "editor/DocumentEditCommands.h"
 #include "editor/DocumentFileCommands.h"
 #include "editor/DocumentHost.h"
-#include "editor/OpenProgress.h"
+#include "editor/FileProgress.h"
 #include "editor/frmDocument.h"
 #include "platform/Accessibility.h"
 #include "platform/ChildMenuBar.h"
@@ -139,8 +139,8 @@ void frmMain::createCommands()
 {
     m_fileCommands = new DocumentFileCommands(m_documents, m_tbToolBar);
     connect(this, &frmMain::childAdded, m_fileCommands, &DocumentFileCommands::watchForSaveRequests);
-    auto *openProgress = new OpenProgress(statusBar());
-    connect(this, &frmMain::childAdded, openProgress, &OpenProgress::watch);
+    auto *fileProgress = new FileProgress(statusBar());
+    connect(this, &frmMain::childAdded, fileProgress, &FileProgress::watch);
     m_editCommands = new DocumentEditCommands(m_documents, m_tbToolBar);
     m_formatCommands = new DocumentCommands(m_documents, m_tbToolBar, m_cboFont, m_cboSize);
     m_accessories = new AccessoryCommands(this);

@@ -5,10 +5,15 @@
 // is that file's:
 //   bench_hugefiles --make-text|--make-rtf PATH MEGABYTES [SENTENCES]
 // SENTENCES (1) per line or paragraph: about 25 characters each.
-//   bench_hugefiles FILE [--cancel-reading | --cancel-layout | --at-once | --save COPY]
+//   bench_hugefiles FILE [--cancel-reading | --cancel-layout | --at-once |
+//                         --save COPY [--cancel-at PERCENT]]
 // --at-once loads the file as smaller files are, in one go on the window's
-// thread, and prints how long that held the window. --save writes the loaded
-// document to COPY as RTF, which still happens on the window's thread.
+// thread, and prints how long that held the window. --save then changes the
+// loaded document and saves it to COPY in its own format (RTF, or text as it
+// was read), as a document window does, and prints the same measures for the
+// save; --cancel-at sends Esc once the save has come PERCENT far (RTF is
+// written up to 80 %, the file after that) and prints how soon the save
+// ended and whether COPY kept its old content.
 // Run it on a display (see README.md); hugefiles_bare is the baseline.
 #include "platform/RichTextBox.h"
 #include "tests/support/BigFiles.h"
@@ -16,8 +21,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cstdio>
@@ -67,6 +74,68 @@ void measureWindDown(QElapsedTimer *since)
         }
     });
     sampler->start(100);
+}
+
+// Makes VmHWM start again from the memory held now.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Saves the loaded document, changed by one character, to copy; with
+// cancelAtPercent >= 0 Esc goes to the control once the save is that far.
+void measureSave(RichTextBox &box, const QString &copy, int cancelAtPercent)
+{
+    QTextCursor(box.document()).insertText(QStringLiteral("x"));
+    const QByteArray old("contenido anterior");
+    QFile previous(copy);
+    if (!previous.open(QIODevice::WriteOnly) || previous.write(old) != old.size())
+        std::printf("could not write %s\n", qPrintable(copy));
+    previous.close();
+    const double fileMegabytes = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
+    resetPeakMemory();
+    const double before = statusMegabytes("VmRSS:");
+    TypingStall::StallMeter meter;
+    QElapsedTimer clock;
+    qint64 escapeAt = -1;
+    int percentAtEscape = 0;
+    if (cancelAtPercent >= 0) {
+        QObject::connect(&box, &RichTextBox::saveProgressChanged, &box, [&](int percent) {
+            if (escapeAt >= 0 || percent < cancelAtPercent)
+                return;
+            percentAtEscape = percent;
+            QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            escapeAt = clock.elapsed();
+        });
+    }
+    clock.start();
+    const bool saved = box.fileFormat() == RichTextBox::TextFormat ? box.savePlainText(copy) : box.saveFile(copy);
+    const qint64 elapsed = clock.elapsed();
+    const double savedMegabytes = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
+    const double peak = statusMegabytes("VmHWM:") - before;
+    if (escapeAt >= 0 && !saved) {
+        std::printf("save cancelled at %d%%, %lld ms after the Esc key was sent; old content %s\n", percentAtEscape,
+                    static_cast<long long>(elapsed - escapeAt), contentOf(copy) == old ? "kept" : "LOST");
+        TypingStall::report("event loop while saving", meter);
+        clock.restart();
+        measureWindDown(&clock);
+        QEventLoop windDown;
+        windDown.exec();
+        return;
+    }
+    std::printf("saved as %s (%.1f MB) in %.2f s%s, peak memory +%.0f MB (%.2fx the file)\n",
+                box.fileFormat() == RichTextBox::TextFormat ? "text" : "RTF", savedMegabytes,
+                double(elapsed) / 1000.0, saved ? "" : qPrintable(QStringLiteral(" (failed: %1)").arg(box.fileError())),
+                peak, peak / qMax(fileMegabytes, savedMegabytes));
+    TypingStall::report("event loop while saving", meter);
 }
 
 int make(const QStringList &arguments)
@@ -153,11 +222,13 @@ int main(int argc, char **argv)
         TypingStall::report("event loop", meter);
         const QString copy = arguments.value(arguments.indexOf(QLatin1String("--save")) + 1);
         if (arguments.contains(QLatin1String("--save")) && !copy.isEmpty()) {
-            QElapsedTimer saving;
-            saving.start();
-            const bool saved = box.saveFile(copy);
-            std::printf("saved as RTF in %lld ms%s\n", static_cast<long long>(saving.elapsed()),
-                        saved ? "" : " (failed)");
+            const qsizetype cancel = arguments.indexOf(QLatin1String("--cancel-at"));
+            // Left to the event loop: the save must not run inside this slot of the load.
+            QTimer::singleShot(0, &box, [&box, copy, after = cancel < 0 ? -1 : arguments.value(cancel + 1).toInt()] {
+                measureSave(box, copy, after);
+                QCoreApplication::quit();
+            });
+            return;
         }
         QCoreApplication::quit();
     });

@@ -141,7 +141,8 @@ void DocumentFileCommands::open()
 
 void DocumentFileCommands::save()
 {
-    if (frmDocument *document = m_host->activeDocument())
+    // A save on its way already writes the document; it shows its progress.
+    if (frmDocument *document = m_host->activeDocument(); document && !document->rtfText()->isSaving())
         saveDocument(document);
 }
 
@@ -198,6 +199,9 @@ bool DocumentFileCommands::write(frmDocument *document, const QString &path, Ric
     RichTextBox *text = document->rtfText();
     if (format == RichTextBox::TextFormat ? text->savePlainText(path) : text->saveFile(path))
         return true;
+    // The user stopped it, and knows.
+    if (text->lastSaveOutcome() == RichTextBox::SaveOutcome::Cancelled)
+        return false;
     // Saving goes through a temporary file, so whatever was at path is still there.
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageTitle),
                     QString::fromUtf8(SaveFailedMessage) + QDir::toNativeSeparators(path) + u'\n' + text->fileError(),

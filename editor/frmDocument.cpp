@@ -49,6 +49,9 @@ void frmDocument::setFilePath(const QString &path)
 
 bool frmDocument::maybeSave()
 {
+    // A save on its way ends first (closing and quitting wait for it), and
+    // its outcome decides whether there is anything left to ask about.
+    m_rtfText->waitForSave();
     return SaveQuestion::allowsClosing(this, windowTitle(), isModified(), [this] {
         emit saveRequested(this);
         // Saving marks the text unmodified; a cancelled or failed save does not.

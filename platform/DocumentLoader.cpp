@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextImageFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <atomic>
 #include <cmath>
@@ -185,6 +188,44 @@ void DocumentLoader::run(const std::shared_ptr<Job> &job)
     job->done = true;
 }
 
+namespace {
+
+// The size a picture shows at: its format's, the picture's own where the
+// format gives none, scaled as Qt scales it where the format gives one side.
+QSizeF shownSize(const QTextDocument *document, const QTextImageFormat &picture)
+{
+    const QSizeF given(picture.width(), picture.height());
+    if (given.width() > 0 && given.height() > 0)
+        return given;
+    const QSizeF own = document->resource(QTextDocument::ImageResource, QUrl(picture.name())).value<QImage>().size();
+    if (own.isEmpty())
+        return {};
+    if (given.width() > 0)
+        return {given.width(), own.height() * given.width() / own.width()};
+    if (given.height() > 0)
+        return {own.width() * given.height() / own.height(), given.height()};
+    return own;
+}
+
+// A picture makes its line at least as tall as itself. Pictures side by side
+// share a line, so together they take at least their area over the width.
+double picturesHeight(const QTextDocument *document, const QTextBlock &block, double textWidth)
+{
+    double tallest = 0;
+    double area = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (!format.isImageFormat())
+            continue;
+        const QSizeF size = shownSize(document, format.toImageFormat());
+        tallest = qMax(tallest, size.height());
+        area += it.fragment().length() * size.width() * size.height();
+    }
+    return qMax(tallest, textWidth > 0 ? area / textWidth : 0.0);
+}
+
+} // namespace
+
 double DocumentLoader::estimatedHeight(const QTextDocument *document, double textWidth)
 {
     struct Metrics
@@ -204,7 +245,7 @@ double DocumentLoader::estimatedHeight(const QTextDocument *document, double tex
         }
         const double width = block.length() * found->characterWidth;
         const double lines = textWidth > 0 ? qMax(1.0, std::ceil(width / textWidth)) : 1.0;
-        height += lines * found->lineSpacing;
+        height += qMax(lines * found->lineSpacing, picturesHeight(document, block, textWidth));
     }
     return height;
 }

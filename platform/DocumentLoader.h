@@ -44,7 +44,8 @@ public:
     void start(const QString &path, const QTextDocument *like, double textWidth);
 
     // The height document is at least laid out to at textWidth pixels: each
-    // paragraph's characters in lines of its font, wrapped at the width.
+    // paragraph's characters in lines of its font, wrapped at the width, or
+    // its pictures, whichever is taller.
     static double estimatedHeight(const QTextDocument *document, double textWidth);
     // Stops the load: nothing is handed over and no signal follows.
     void cancel();

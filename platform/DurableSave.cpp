@@ -31,13 +31,20 @@ Outcome saved()
     return {true, QString()};
 }
 
+// A cancelled write ends with ECANCELED, which no system call here gives.
 Outcome failed(int errorNumber)
 {
+    if (errorNumber == ECANCELED)
+        return {false, QString(), true};
     return {false, reasonFor(errorNumber)};
 }
 
+// A cancel is noticed after at most this many bytes.
+constexpr qint64 WriteChunkBytes = 1024 * 1024;
+
 // Writes all parts at the file's position; 0 or the errno of the failure.
-int writeAll(int fd, const QByteArrayList &parts, bool mayBeSimulated = true)
+// The control, when given, counts the bytes and can stop the writing.
+int writeAll(int fd, const QByteArrayList &parts, bool mayBeSimulated = true, Control *control = nullptr)
 {
     const qint64 room = mayBeSimulated ? simulatedRoom.load() : -1;
     qint64 written = 0;
@@ -45,7 +52,9 @@ int writeAll(int fd, const QByteArrayList &parts, bool mayBeSimulated = true)
         const char *data = part.constData();
         qint64 left = part.size();
         while (left > 0) {
-            qint64 chunk = left;
+            if (control && control->isCancelled())
+                return ECANCELED;
+            qint64 chunk = std::min(left, WriteChunkBytes);
             if (room >= 0) {
                 if (written >= room)
                     return simulatedError.load();
@@ -59,6 +68,8 @@ int writeAll(int fd, const QByteArrayList &parts, bool mayBeSimulated = true)
             data += count;
             left -= count;
             written += count;
+            if (control)
+                control->addWritten(count);
         }
     }
     return 0;
@@ -119,7 +130,8 @@ int discard(const Temporary &temporary, int error)
 }
 
 // The usual way: a whole new file renamed over the old one.
-Outcome replace(const QByteArray &target, const QByteArrayList &parts, const struct stat *old, bool ownerOnly)
+Outcome replace(const QByteArray &target, const QByteArrayList &parts, const struct stat *old, bool ownerOnly,
+                Control *control)
 {
     const mode_t mode = old ? (old->st_mode & 07777) : (ownerOnly ? 0600 : 0666);
     Temporary temporary = createBeside(target, old ? 0600 : mode);
@@ -128,12 +140,14 @@ Outcome replace(const QByteArray &target, const QByteArrayList &parts, const str
     // The old file's permissions go over to the new one.
     if (old && ::fchmod(temporary.fd, mode) != 0)
         return failed(discard(temporary, errno));
-    if (const int error = writeAll(temporary.fd, parts))
+    if (const int error = writeAll(temporary.fd, parts, true, control))
         return failed(discard(temporary, error));
     const int error = finish(temporary.fd);
     temporary.fd = -1;
     if (error)
         return failed(discard(temporary, error));
+    if (control && !control->commit())
+        return failed(discard(temporary, ECANCELED));
     if (::rename(temporary.path.constData(), target.constData()) != 0)
         return failed(discard(temporary, errno));
     syncFolderOf(target);
@@ -159,11 +173,11 @@ std::optional<QByteArray> readWhole(int fd)
 }
 
 // 0, or the errno of the failure; the file ends up holding exactly parts.
-int overwrite(int fd, const QByteArrayList &parts, bool mayBeSimulated)
+int overwrite(int fd, const QByteArrayList &parts, bool mayBeSimulated, Control *control = nullptr)
 {
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
         return errno;
-    if (const int error = writeAll(fd, parts, mayBeSimulated))
+    if (const int error = writeAll(fd, parts, mayBeSimulated, control))
         return error;
     return ::fsync(fd) == 0 ? 0 : errno;
 }
@@ -177,7 +191,7 @@ QString inPlaceReason(int errorNumber)
 
 // For a file with other hard links or another owner: a copy of the old
 // content is kept beside it while the file itself is rewritten.
-Outcome writeInPlace(const QByteArray &target, const QByteArrayList &parts)
+Outcome writeInPlace(const QByteArray &target, const QByteArrayList &parts, Control *control)
 {
     const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -199,7 +213,9 @@ Outcome writeInPlace(const QByteArray &target, const QByteArrayList &parts)
         ::close(fd);
         return failed(error);
     }
-    error = overwrite(fd, parts, true);
+    error = overwrite(fd, parts, true, control);
+    if (!error && control && !control->commit())
+        error = ECANCELED;
     // The old content goes back; the copy stays when even that fails.
     const bool lost = error && overwrite(fd, {*old}, false) != 0;
     ::close(fd);
@@ -207,6 +223,8 @@ Outcome writeInPlace(const QByteArray &target, const QByteArrayList &parts)
         ::unlink(backup.path.constData());
     if (!error)
         return saved();
+    if (error == ECANCELED && !lost)
+        return failed(error);
     QString reason = reasonFor(error);
     if (lost)
         reason += QStringLiteral(". El contenido anterior está en ") + QFile::decodeName(backup.path);
@@ -224,23 +242,37 @@ QByteArray targetOf(const QString &path)
 
 } // namespace
 
-Outcome write(const QString &path, const QByteArrayList &parts, bool ownerOnly)
+bool Control::cancel()
 {
+    int running = Running;
+    return m_state.compare_exchange_strong(running, Cancelled) || running == Cancelled;
+}
+
+bool Control::commit()
+{
+    int running = Running;
+    return m_state.compare_exchange_strong(running, Committed);
+}
+
+Outcome write(const QString &path, const QByteArrayList &parts, bool ownerOnly, Control *control)
+{
+    if (control && control->isCancelled())
+        return failed(ECANCELED);
     const QByteArray target = targetOf(path);
     struct stat old = {};
     if (::stat(target.constData(), &old) != 0) {
         if (errno != ENOENT)
             return failed(errno);
-        return replace(target, parts, nullptr, ownerOnly);
+        return replace(target, parts, nullptr, ownerOnly, control);
     }
     if (S_ISDIR(old.st_mode))
         return failed(EISDIR);
     // A pipe or a device is not opened for a copy of what it holds.
     if (!S_ISREG(old.st_mode))
-        return replace(target, parts, nullptr, ownerOnly);
+        return replace(target, parts, nullptr, ownerOnly, control);
     if (old.st_nlink > 1 || old.st_uid != ::geteuid())
-        return writeInPlace(target, parts);
-    return replace(target, parts, &old, ownerOnly);
+        return writeInPlace(target, parts, control);
+    return replace(target, parts, &old, ownerOnly, control);
 }
 
 Outcome write(const QString &path, const QByteArray &bytes)

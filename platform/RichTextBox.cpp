@@ -11,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -105,6 +106,12 @@ RichTextBox::RichTextBox(QWidget *parent)
         endLoading(LoadOutcome::Failed);
     });
     connect(&m_layoutWatch, &QTimer::timeout, this, &RichTextBox::followLayout);
+}
+
+RichTextBox::~RichTextBox()
+{
+    if (m_save)
+        m_save->finishNow();
 }
 
 QString RichTextBox::text() const
@@ -561,7 +568,7 @@ void RichTextBox::startLoadingFile(const QString &path)
 {
     cancelLoading();
     m_loading = true;
-    m_readOnlyBeforeLoading = isReadOnly();
+    m_readOnlyBeforeLoading = m_save ? m_readOnlyBeforeSave : isReadOnly();
     setReadOnly(true);
     m_loadPercent = -1;
     setLoadPercent(0);
@@ -661,6 +668,11 @@ void RichTextBox::followLayout()
     setLoadPercent(ReadingPercent + int(qint64(100 - ReadingPercent) * done / total));
     if (done < total)
         return;
+    // The document it replaces is being saved: it stays until the save ends.
+    if (m_save) {
+        stopSlicing();
+        return;
+    }
     m_layoutWatch.stop();
     stopSlicing();
     m_replacedCursor = QTextCursor();
@@ -706,7 +718,7 @@ void RichTextBox::setLoadPercent(int percent)
 void RichTextBox::endLoading(LoadOutcome outcome)
 {
     m_loading = false;
-    setReadOnly(m_readOnlyBeforeLoading);
+    setReadOnly(m_save || m_readOnlyBeforeLoading);
     emit loadEnded(outcome);
 }
 
@@ -721,23 +733,128 @@ void RichTextBox::restorePlainText(const QByteArray &bytes)
 // document it is to replace, and so does what a save writes.
 bool RichTextBox::savePlainText(const QString &path)
 {
-    QTextDocument *content = committedDocument();
-    if (!writeFile(path, m_plainTextFile.encode(content->toPlainText())))
-        return false;
-    m_fileFormat = TextFormat;
-    content->setModified(false);
-    return true;
+    if (const std::optional<bool> joined = joinSave(path, TextFormat))
+        return *joined;
+    return saveEncoded(path, TextFormat,
+                       [text = committedDocument()->toPlainText(), file = m_plainTextFile] { return file.encode(text); });
 }
 
 bool RichTextBox::saveFile(const QString &path, int format)
 {
+    const FileFormat written = format == TextFormat ? TextFormat : RtfFormat;
+    if (const std::optional<bool> joined = joinSave(path, written))
+        return *joined;
     QTextDocument *content = committedDocument();
-    if (!writeFile(path,
-                   format == TextFormat ? TextEncoding::encodeWindows1252(textOf(content)) : RtfWriter::write(content)))
+    if (written == TextFormat)
+        return saveEncoded(path, written,
+                           [text = textOf(content)] { return TextEncoding::encodeWindows1252(text); });
+    if (content->characterCount() < BackgroundSaveCharacters)
+        return noteSaved(writeFile(path, RtfWriter::write(content)), written, content);
+    return runSave(new DocumentSave(path, content, this), written);
+}
+
+std::optional<bool> RichTextBox::joinSave(const QString &path, FileFormat format)
+{
+    if (!m_save)
+        return std::nullopt;
+    const bool same = m_save->path() == path && m_saveFormat == format;
+    const bool saved = waitForSave();
+    return same ? std::optional<bool>(saved) : std::nullopt;
+}
+
+bool RichTextBox::saveEncoded(const QString &path, FileFormat format, const std::function<QByteArray()> &encode)
+{
+    QTextDocument *content = committedDocument();
+    if (content->characterCount() < BackgroundSaveCharacters)
+        return noteSaved(writeFile(path, encode()), format, content);
+    return runSave(new DocumentSave(path, encode, this), format);
+}
+
+bool RichTextBox::noteSaved(bool saved, FileFormat format, QTextDocument *content)
+{
+    m_lastSaveOutcome = saved ? SaveOutcome::Saved : SaveOutcome::Failed;
+    if (!saved)
         return false;
-    m_fileFormat = format == TextFormat ? TextFormat : RtfFormat;
+    m_fileFormat = format;
     content->setModified(false);
     return true;
+}
+
+bool RichTextBox::runSave(DocumentSave *save, FileFormat format)
+{
+    m_save = save;
+    m_saveFormat = format;
+    m_readOnlyBeforeSave = m_loading ? m_readOnlyBeforeLoading : isReadOnly();
+    setReadOnly(true);
+    connect(save, &DocumentSave::progressChanged, this, &RichTextBox::saveProgressChanged);
+    // Ended here first, so that whoever waits for the save finds it done.
+    connect(save, &DocumentSave::finished, this,
+            [this, save, format, content = QPointer<QTextDocument>(committedDocument())] {
+                endSave(save, format, content);
+            });
+    // The control may be gone when the loop returns: nothing of it is read then.
+    bool saved = false;
+    QEventLoop loop;
+    connect(save, &DocumentSave::finished, &loop, [&saved, &loop, save] {
+        saved = save->outcome() == DocumentSave::Outcome::Saved;
+        loop.quit();
+    });
+    const QPointer<DocumentSave> running(save);
+    save->start(m_lastWrite);
+    if (!save->isFinished())
+        loop.exec();
+    // The program is ending: no loop runs to wait in.
+    if (running && !running->isFinished())
+        running->finishNow();
+    return saved;
+}
+
+void RichTextBox::endSave(DocumentSave *save, FileFormat format, QTextDocument *content)
+{
+    m_save = nullptr;
+    m_lastWrite = save->writing();
+    setReadOnly(m_loading || m_readOnlyBeforeSave);
+    m_fileError = save->reason();
+    switch (save->outcome()) {
+    case DocumentSave::Outcome::Saved:
+        m_lastSaveOutcome = SaveOutcome::Saved;
+        m_fileFormat = format;
+        // Changed by code on the way: the file holds the document as it was.
+        if (content && !save->documentChangedSince())
+            content->setModified(false);
+        break;
+    case DocumentSave::Outcome::Failed:
+        m_lastSaveOutcome = SaveOutcome::Failed;
+        break;
+    case DocumentSave::Outcome::Cancelled:
+        m_lastSaveOutcome = SaveOutcome::Cancelled;
+        break;
+    }
+    save->deleteLater();
+    emit saveEnded(m_lastSaveOutcome);
+}
+
+bool RichTextBox::waitForSave()
+{
+    if (!m_save)
+        return true;
+    const QPointer<DocumentSave> save = m_save;
+    bool saved = false;
+    QEventLoop loop;
+    connect(save, &DocumentSave::finished, &loop, [&saved, &loop, save] {
+        saved = save->outcome() == DocumentSave::Outcome::Saved;
+        loop.quit();
+    });
+    loop.exec();
+    if (save && !save->isFinished())
+        save->finishNow();
+    return saved;
+}
+
+void RichTextBox::cancelSaving()
+{
+    if (m_save)
+        m_save->cancel();
 }
 
 bool RichTextBox::writeFile(const QString &path, const QByteArray &data)
@@ -793,6 +910,11 @@ bool RichTextBox::event(QEvent *event)
 
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
+    if (m_save && event->key() == Qt::Key_Escape) {
+        cancelSaving();
+        event->accept();
+        return;
+    }
     if (m_loading && event->key() == Qt::Key_Escape) {
         cancelLoading();
         event->accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DocumentLoader.h"
+#include "platform/DocumentSave.h"
 #include "platform/PlainTextFile.h"
 #include "rtf/PageSetup.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class MetafilePictures;
 class QAbstractTextDocumentLayout;
@@ -34,6 +36,8 @@ public:
     enum Alignment { AlignLeft = 0, AlignRight = 1, AlignCenter = 2, AlignMixed = -1 };
 
     explicit RichTextBox(QWidget *parent = nullptr);
+    // A save on its way is finished first: nothing asked for is lost.
+    ~RichTextBox() override;
 
     // Whole content as plain text, lines joined by CR LF.
     QString text() const;
@@ -100,6 +104,13 @@ public:
     bool loadFile(const QString &path);
     // Writes through a temporary file, so a failure keeps the old file.
     // TextFormat writes 8-bit (Windows-1252) text.
+    //
+    // A large document is saved without holding up the window: the call
+    // returns once the file is written, while events go on being handled.
+    // Until then the control takes no typing, and cancelSaving() (or Esc)
+    // ends the save with the old file kept and the document still modified.
+    // A save asked for while one is on its way waits for it first, and one
+    // to the same file in the same format ends with it.
     bool saveFile(const QString &path, int format = RtfFormat);
     // The format of the file last loaded or saved; RTF before any.
     FileFormat fileFormat() const { return m_fileFormat; }
@@ -108,6 +119,17 @@ public:
     // Writes the plain text the way the text file last loaded was written
     // (its encoding, byte order mark and line ends), UTF-8 when none was.
     bool savePlainText(const QString &path);
+    // Documents from this many characters on are saved without holding up
+    // the window (see saveFile()).
+    static constexpr int BackgroundSaveCharacters = 256 * 1024;
+    enum class SaveOutcome { Saved, Failed, Cancelled };
+    SaveOutcome lastSaveOutcome() const { return m_lastSaveOutcome; }
+    bool isSaving() const { return m_save; }
+    int savePercent() const { return m_save ? m_save->percent() : 0; }
+    void cancelSaving();
+    // Returns once no save is on its way: at once, or when the one on its
+    // way ends. True when that one saved the document.
+    bool waitForSave();
     // How plain text is written back to the text file last loaded.
     const PlainTextFile &plainTextFile() const { return m_plainTextFile; }
     // A large file loads without holding up the window: it is read on a
@@ -157,6 +179,8 @@ signals:
     void loadEnded(RichTextBox::LoadOutcome outcome);
     // A loaded file's QTextDocument holds the content from now on.
     void documentReplaced();
+    void saveProgressChanged(int percent);
+    void saveEnded(RichTextBox::SaveOutcome outcome);
 
 protected:
     bool event(QEvent *event) override;
@@ -181,6 +205,13 @@ private:
     void replaceContent(const QByteArray &data);
     void attachDefaultPage();
     bool writeFile(const QString &path, const QByteArray &data);
+    // The save of a large document on its way when it goes to the same file
+    // in the same format: its outcome. Otherwise waits for any save first.
+    std::optional<bool> joinSave(const QString &path, FileFormat format);
+    bool saveEncoded(const QString &path, FileFormat format, const std::function<QByteArray()> &encode);
+    bool runSave(DocumentSave *save, FileFormat format);
+    void endSave(DocumentSave *save, FileFormat format, QTextDocument *content);
+    bool noteSaved(bool saved, FileFormat format, QTextDocument *content);
     void showLoadedDocument(QTextDocument *loaded, const DocumentLoader::Result &result);
     void followLayout();
     void layOutSlice();
@@ -199,6 +230,13 @@ private:
     DocumentLoader *m_loader;
     bool m_loading = false;
     bool m_readOnlyBeforeLoading = false;
+    DocumentSave *m_save = nullptr;
+    FileFormat m_saveFormat = RtfFormat;
+    bool m_readOnlyBeforeSave = false;
+    SaveOutcome m_lastSaveOutcome = SaveOutcome::Saved;
+    // The last write to a file, which may still be ending after its save
+    // was cancelled.
+    QFuture<DurableSave::Outcome> m_lastWrite;
     int m_loadPercent = 0;
     // While a loaded document is laid out, the one it replaced waits here
     // with its cursor, for a cancel to bring it back.

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +66,14 @@ class Writer
 public:
     explicit Writer(const QTextDocument *document);
     QByteArray write(int start, int end);
+
+    // The parts of write(), for a whole document written in steps: the
+    // range, then the items of the top frame one by one, then the header
+    // that names what they used.
+    void setRange(int start, int end);
+    void flowItem(const QTextFrame::iterator &it);
+    QByteArray takeBody() { return std::exchange(m_body, QByteArray()); }
+    QByteArray header();
 
 private:
     bool inRange(const QTextBlock &block) const;
@@ -132,19 +141,29 @@ Writer::Writer(const QTextDocument *document)
 
 QByteArray Writer::write(int start, int end)
 {
-    m_last = qMax(0, m_document->characterCount() - 1);
-    m_start = qBound(0, start, m_last);
-    m_end = qBound(m_start, end, m_last);
+    setRange(start, end);
     if (m_start < m_end && rangeHoldsFrames())
         flow(m_document->rootFrame()->begin());
     else if (m_start < m_end)
         paragraphs();
+    QByteArray rtf = header();
+    rtf.append(m_body);
+    rtf.append(RtfStepWriter::Ending);
+    return rtf;
+}
+
+void Writer::setRange(int start, int end)
+{
+    m_last = qMax(0, m_document->characterCount() - 1);
+    m_start = qBound(0, start, m_last);
+    m_end = qBound(m_start, end, m_last);
+}
+
+QByteArray Writer::header()
+{
     // Kept RTF may add fonts and colours: the tables come after it is written.
     const QByteArray settings = wholeDocument() ? documentSettings() : QByteArray();
-    QByteArray rtf = header(settings);
-    rtf.append(m_body);
-    rtf.append("}\n");
-    return rtf;
+    return header(settings);
 }
 
 // A field's result goes inside the field it came from; the fragments of
@@ -251,19 +270,23 @@ void Writer::paragraphs()
 // the range's ends only the paragraphs inside it are.
 void Writer::flow(QTextFrame::iterator it)
 {
-    for (; !it.atEnd(); ++it) {
-        QTextFrame *frame = it.currentFrame();
-        if (!frame) {
-            if (inRange(it.currentBlock()))
-                block(it.currentBlock(), nullptr);
-            continue;
-        }
-        QTextTable *inner = qobject_cast<QTextTable *>(frame);
-        if (inner && inner->firstPosition() > m_start && inner->lastPosition() < m_end)
-            table(inner);
-        else if (frame->lastPosition() >= m_start && frame->firstPosition() <= m_end)
-            flow(frame->begin());
+    for (; !it.atEnd(); ++it)
+        flowItem(it);
+}
+
+void Writer::flowItem(const QTextFrame::iterator &it)
+{
+    QTextFrame *frame = it.currentFrame();
+    if (!frame) {
+        if (inRange(it.currentBlock()))
+            block(it.currentBlock(), nullptr);
+        return;
     }
+    QTextTable *inner = qobject_cast<QTextTable *>(frame);
+    if (inner && inner->firstPosition() > m_start && inner->lastPosition() < m_end)
+        table(inner);
+    else if (frame->lastPosition() >= m_start && frame->firstPosition() <= m_end)
+        flow(frame->begin());
 }
 
 void Writer::block(const QTextBlock &block, const char *ending)
@@ -918,4 +941,58 @@ QByteArray RtfWriter::write(const QTextDocument *document, int start, int end)
 {
     Writer writer(document);
     return writer.write(start, end);
+}
+
+struct RtfStepWriter::State
+{
+    explicit State(const QTextDocument *document)
+        : writer(document)
+        , next(document->isEmpty() ? document->rootFrame()->end() : document->rootFrame()->begin())
+    {
+        writer.setRange(0, document->characterCount() - 1);
+    }
+
+    Writer writer;
+    QTextFrame::iterator next;
+};
+
+RtfStepWriter::RtfStepWriter(const QTextDocument *document)
+    : m_document(document)
+    , m_state(std::make_unique<State>(document))
+{
+}
+
+RtfStepWriter::~RtfStepWriter() = default;
+
+bool RtfStepWriter::writeNext()
+{
+    if (atEnd())
+        return false;
+    m_state->writer.flowItem(m_state->next);
+    ++m_state->next;
+    return true;
+}
+
+bool RtfStepWriter::atEnd() const
+{
+    return m_state->next.atEnd();
+}
+
+int RtfStepWriter::position() const
+{
+    if (atEnd())
+        return m_document->characterCount();
+    if (const QTextFrame *frame = m_state->next.currentFrame())
+        return frame->firstPosition();
+    return m_state->next.currentBlock().position();
+}
+
+QByteArray RtfStepWriter::takeBody()
+{
+    return m_state->writer.takeBody();
+}
+
+QByteArray RtfStepWriter::header()
+{
+    return m_state->writer.header();
 }

@@ -6,7 +6,7 @@
 #include "app/RecoveryWatch.h"
 #include "app/frmMain.h"
 #include "editor/DocumentFileCommands.h"
-#include "editor/OpenProgress.h"
+#include "editor/FileProgress.h"
 #include "editor/frmDocument.h"
 #include "platform/RecoveryStore.h"
 #include "platform/RichTextBox.h"
@@ -72,11 +72,11 @@ private:
     frmDocument *document() const { return m_main->activeDocument(); }
     QLabel *progressLabel() const
     {
-        return m_main->statusBar()->findChild<QLabel *>(QStringLiteral("lblOpenProgress"));
+        return m_main->statusBar()->findChild<QLabel *>(QStringLiteral("lblFileProgress"));
     }
     QPushButton *cancelButton() const
     {
-        return m_main->statusBar()->findChild<QPushButton *>(QStringLiteral("cmdCancelOpen"));
+        return m_main->statusBar()->findChild<QPushButton *>(QStringLiteral("cmdCancelFile"));
     }
     // "&Abrir..." on the active document, answering "No" to saving its
     // changes when it has some, and choosing path.

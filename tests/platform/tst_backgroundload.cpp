@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextImageFormat>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +46,8 @@ private slots:
     void tooTallDocumentFails();
     void estimatedHeight_data();
     void estimatedHeight();
+    void picturesCountInTheHeight_data();
+    void picturesCountInTheHeight();
 
 private:
     QString at(const char *name) const { return m_files.filePath(QString::fromUtf8(name)); }
@@ -345,6 +348,47 @@ void tst_BackgroundLoad::estimatedHeight()
         lines.append(paragraph);
     document.setPlainText(lines.join(u'\n'));
     const double height = DocumentLoader::estimatedHeight(&document, width);
+    QVERIFY2(height >= lowest && height <= highest, qPrintable(QString::number(height)));
+}
+
+
+void tst_BackgroundLoad::picturesCountInTheHeight_data()
+{
+    QTest::addColumn<QSizeF>("scaledTo");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("lowest");
+    QTest::addColumn<double>("highest");
+
+    // Lines of text would count 16 to 25 pixels for each paragraph.
+    QTest::newRow("one picture scaled very tall") << QSizeF(100, 3e7) << 1 << 3e7 << 3e7 + 25;
+    QTest::newRow("pictures side by side share a line") << QSizeF(100, 1e6) << 10 << 1e6 << 1e6 + 25;
+    QTest::newRow("more than a line of them wraps") << QSizeF(100, 1e6) << 30 << 3e6 << 3e6 + 25;
+    QTest::newRow("its own size when not scaled") << QSizeF() << 1 << 4000.0 << 4000.0 + 25;
+    QTest::newRow("one side given, the other follows") << QSizeF(20, 0) << 1 << 8000.0 << 8000.0 + 25;
+}
+
+void tst_BackgroundLoad::picturesCountInTheHeight()
+{
+    QFETCH(QSizeF, scaledTo);
+    QFETCH(int, count);
+    QFETCH(double, lowest);
+    QFETCH(double, highest);
+
+    QTextDocument document;
+    QImage picture(10, 4000, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mem:alto")), picture);
+    QTextImageFormat format;
+    format.setName(QStringLiteral("mem:alto"));
+    if (scaledTo.width() > 0)
+        format.setWidth(scaledTo.width());
+    if (scaledTo.height() > 0)
+        format.setHeight(scaledTo.height());
+    QTextCursor cursor(&document);
+    for (int i = 0; i < count; ++i)
+        cursor.insertImage(format);
+
+    const double height = DocumentLoader::estimatedHeight(&document, 1000.0);
     QVERIFY2(height >= lowest && height <= highest, qPrintable(QString::number(height)));
 }
 

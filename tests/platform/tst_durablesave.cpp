@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -57,6 +58,8 @@ private slots:
     void linksAndOwnerAreKept_data();
     void linksAndOwnerAreKept();
     void fullDisk();
+    void cancelFromAnotherThread_data();
+    void cancelFromAnotherThread();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -207,6 +210,57 @@ void tst_DurableSave::fullDisk()
     QCOMPARE(outcome.reason, QStringLiteral("No queda espacio en el disco"));
     QCOMPARE(kept, Old);
     QCOMPARE(names, QStringList{"lista.txt"});
+}
+
+void tst_DurableSave::cancelFromAnotherThread_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<int>("cancelAfterBytes");
+    QTest::newRow("not cancelled") << false << -1;
+    QTest::newRow("cancelled before it starts") << false << 0;
+    QTest::newRow("cancelled while writing") << false << 1;
+    QTest::newRow("second hard link, not cancelled") << true << -1;
+    QTest::newRow("second hard link, cancelled while writing") << true << 1;
+}
+
+void tst_DurableSave::cancelFromAnotherThread()
+{
+    QFETCH(bool, hardLink);
+    QFETCH(int, cancelAfterBytes);
+    const QString path = m_dir->filePath(QStringLiteral("grande.rtf"));
+    const QString other = m_dir->filePath(QStringLiteral("copia.rtf"));
+    QVERIFY(put(path, Old));
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const QByteArrayList parts(48, QByteArray(1024 * 1024, 'n'));
+
+    DurableSave::Control control;
+    if (cancelAfterBytes == 0)
+        QVERIFY(control.cancel());
+    DurableSave::Outcome outcome;
+    std::thread writer([&] { outcome = DurableSave::write(path, parts, false, &control); });
+    bool cancelTaken = cancelAfterBytes == 0;
+    if (cancelAfterBytes > 0) {
+        while (control.written() < cancelAfterBytes) { }
+        cancelTaken = control.cancel();
+        // Only a cancel that comes after the new content went in for good is refused.
+        QVERIFY(cancelTaken);
+    }
+    writer.join();
+
+    QCOMPARE(outcome.saved, !cancelTaken);
+    QCOMPARE(outcome.cancelled, cancelTaken);
+    QCOMPARE(outcome.reason, QString());
+    if (cancelTaken) {
+        QCOMPARE(contentOf(path), Old);
+    } else {
+        QCOMPARE(control.written(), qint64(48) * 1024 * 1024);
+        QCOMPARE(contentOf(path), parts.join());
+    }
+    if (hardLink)
+        QCOMPARE(contentOf(other), contentOf(path));
+    const QStringList names = hardLink ? QStringList{"copia.rtf", "grande.rtf"} : QStringList{"grande.rtf"};
+    QCOMPARE(namesIn(m_dir->path()), names);
 }
 
 QTEST_GUILESS_MAIN(tst_DurableSave)

@@ -34,6 +34,27 @@ QTextCharFormat formatAt(const QTextDocument &document, int position)
     return cursor.charFormat();
 }
 
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(TARVELIN_TEST_DATA "/rtf/") + QString::fromUtf8(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray writtenInSteps(const QTextDocument *document)
+{
+    RtfStepWriter writer(document);
+    QByteArray body;
+    int position = -1;
+    while (writer.writeNext()) {
+        // Each step moves on, so the caller's progress does too.
+        if (writer.position() <= position)
+            return "no progress at " + QByteArray::number(position);
+        position = writer.position();
+        body += writer.takeBody();
+    }
+    return writer.header() + body + RtfStepWriter::Ending;
+}
+
 int balance(const QByteArray &rtf)
 {
     int depth = 0;
@@ -69,6 +90,8 @@ private slots:
     void link();
     void listLabels();
     void listNumberText();
+    void stepsWriteWhatOneGoWrites_data();
+    void stepsWriteWhatOneGoWrites();
 };
 
 void tst_RtfWriter::header()
@@ -351,6 +374,36 @@ void tst_RtfWriter::link()
     QCOMPARE(read.anchorHref(), QStringLiteral("http://example.org/?q=%22a%22&b={c}"));
     QVERIFY(read.fontUnderline());
     QVERIFY(!formatAt(*back, 10).isAnchor());
+}
+
+void tst_RtfWriter::stepsWriteWhatOneGoWrites_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::newRow("empty") << QByteArray("{\\rtf1 }");
+    QTest::newRow("empty last paragraph") << QByteArray("{\\rtf1 uno\\par\\par}");
+    QTest::newRow("fonts, colours, lists") << QByteArray(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart1{\\pntxtb (}{\\pntxta )}}uno\\par {\\f1\\cf1 dos}\\par"
+        "\\pard {\\b tres}\\par}");
+    QTest::newRow("link and field") << QByteArray(
+        "{\\rtf1 ver {\\field{\\*\\fldinst HYPERLINK \"http://a.example/\"}{\\fldrslt aqu\\'ed}} y "
+        "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par fin}");
+    QTest::newRow("word") << fixture("word2010.rtf");
+    QTest::newRow("tables") << fixture("libreoffice-tables.rtf");
+    QTest::newRow("nested tables") << fixture("word-nested-spans.rtf");
+    QTest::newRow("page, headers") << fixture("kept/lo-headers.rtf");
+    QTest::newRow("footnote") << fixture("kept/abiword-footnote.rtf");
+    QTest::newRow("lists") << fixture("kept/lo-lists.rtf");
+}
+
+void tst_RtfWriter::stepsWriteWhatOneGoWrites()
+{
+    QFETCH(QByteArray, rtf);
+    QVERIFY(!rtf.isEmpty());
+    const auto document = readBack(rtf);
+    QVERIFY(document);
+
+    QCOMPARE(writtenInSteps(document.get()), RtfWriter::write(document.get()));
 }
 
 // Labels around the number go with the list.

@@ -9,21 +9,23 @@ class QStatusBar;
 class QWidget;
 class RichTextBox;
 
-// The status bar's report of documents loading in the background: how far
-// the latest one has come, and a button that cancels it. It shows only
-// while a load is on its way.
-class OpenProgress : public QObject
+// The status bar's report of documents loading or saving without holding
+// up the window: how far the latest one has come, and a button that
+// cancels it. It shows only while one is on its way.
+class FileProgress : public QObject
 {
     Q_OBJECT
 
 public:
     // Followed by the percentage and "%".
-    static constexpr auto ProgressText = "Abriendo archivo... ";
+    static constexpr auto OpenText = "Abriendo archivo... ";
+    static constexpr auto SaveText = "Guardando archivo... ";
     static constexpr auto CancelCaption = "Cancelar";
 
-    explicit OpenProgress(QStatusBar *bar);
+    explicit FileProgress(QStatusBar *bar);
 
-    // Reports the loads of a document's text (other forms are left alone).
+    // Reports the loads and saves of a document's text (other forms are
+    // left alone).
     void watch(QWidget *form);
 
     QLabel *label() const { return m_label; }
@@ -37,6 +39,6 @@ private:
 
     QLabel *m_label;
     QPushButton *m_cancel;
-    // Loads on their way, the latest last.
-    QList<RichTextBox *> m_loading;
+    // Loads and saves on their way, the latest last.
+    QList<RichTextBox *> m_busy;
 };
