@@ -16,6 +16,12 @@ QString &loadFailure()
     return failure;
 }
 
+QString &pathReplacement()
+{
+    static QString path;
+    return path;
+}
+
 // Loaded once, on first use, and never unloaded: the printers it made may
 // still be alive. Null when it cannot be loaded, with the reason kept.
 const PrintModule::Functions *functions()
@@ -81,5 +87,12 @@ QString PrintModule::failure()
 
 QString PrintModule::modulePath()
 {
+    if (!pathReplacement().isEmpty())
+        return pathReplacement();
     return ModuleFolder::filePath(QLatin1String(ModuleFileName));
+}
+
+void PrintModule::setModulePath(const QString &path)
+{
+    pathReplacement() = path;
 }

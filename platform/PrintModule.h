@@ -54,4 +54,7 @@ public:
     // been asked for. Without it there is no printer and no dialog.
     static QString failure();
     static QString modulePath();
+    // Tests load the module from another path; it counts only before printing
+    // is first needed, since the module is loaded once.
+    static void setModulePath(const QString &path);
 };
