@@ -15,8 +15,12 @@ const QColor SplashBlue(128, 128, 255);
 
 } // namespace
 
+// The window manager is bypassed: the splash places itself, has no frame and
+// takes no input, so it needs none of it, and it is on screen after one round
+// trip to the X server instead of waiting for the window manager, which on a
+// busy machine took longer than drawing it.
 frmSplash::frmSplash(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

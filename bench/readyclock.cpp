@@ -1,8 +1,8 @@
 // Times a program's start from outside its code: loaded into any Qt program
 // as a generic plugin (QT_QPA_GENERIC_PLUGINS=readyclock), it prints the
 // milliseconds from the launch (TARVELIN_LAUNCH_NS, CLOCK_MONOTONIC) to the
-// first idle moment after a main window has painted, and the resident memory
-// then, and ends the program. So the real executable, through its own main(),
+// first idle moment after a main window has painted, the processor time the
+// process used until then and its resident memory then, and ends the program. So the real executable, through its own main(),
 // and the bare baseline are measured alike.
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,10 +16,10 @@
 
 namespace {
 
-long long monotonicNanoseconds()
+long long nanoseconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
@@ -52,7 +52,9 @@ private:
     void report()
     {
         const long long launched = qgetenv("TARVELIN_LAUNCH_NS").toLongLong();
-        std::printf("%.3f %ld\n", (monotonicNanoseconds() - launched) / 1e6, residentKilobytes());
+        const double elapsedMs = (nanoseconds(CLOCK_MONOTONIC) - launched) / 1e6;
+        const double processorMs = nanoseconds(CLOCK_PROCESS_CPUTIME_ID) / 1e6;
+        std::printf("%.3f %ld %.3f\n", elapsedMs, residentKilobytes(), processorMs);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }

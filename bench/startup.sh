@@ -2,7 +2,8 @@
 # Compares the start-up of the real Tarvelin executable (its own main(), the
 # single-instance check included) with a separate bare Qt program that shows
 # one maximized QMainWindow with a menu bar, in interleaved pairs: time to the
-# first idle moment after the main window painted, and resident memory then.
+# first idle moment after the main window painted, the processor time used
+# until then, and resident memory then.
 # Usage: bench/startup.sh [--display] [BUILD_DIR] [PAIRS]
 #   --display  on a display of its own: Xvfb under openbox, as a user's
 #              machine without a graphics driver; otherwise offscreen unless
@@ -68,8 +69,12 @@ bare_ms=$(cut -d' ' -f1 "$work/bare" | median)
 tarvelin_ms=$(cut -d' ' -f1 "$work/tarvelin" | median)
 bare_kb=$(cut -d' ' -f2 "$work/bare" | median)
 tarvelin_kb=$(cut -d' ' -f2 "$work/tarvelin" | median)
+bare_cpu=$(cut -d' ' -f3 "$work/bare" | median)
+tarvelin_cpu=$(cut -d' ' -f3 "$work/tarvelin" | median)
 echo "platform: $QT_QPA_PLATFORM; medians of $pairs interleaved pairs"
-echo "bare QMainWindow (separate program): ${bare_ms} ms, ${bare_kb} kB resident"
-echo "Tarvelin (its own main()):           ${tarvelin_ms} ms, ${tarvelin_kb} kB resident"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "bare QMainWindow (separate program): ${bare_ms} ms, ${bare_cpu} ms of CPU, ${bare_kb} kB resident"
+echo "Tarvelin (its own main()):           ${tarvelin_ms} ms, ${tarvelin_cpu} ms of CPU, ${tarvelin_kb} kB resident"
 awk -v a="$tarvelin_ms" -v b="$bare_ms" 'BEGIN { printf "start-up ratio: %.2f (goal: at most 1.3)\n", a / b }'
+awk -v a="$tarvelin_cpu" -v b="$bare_cpu" 'BEGIN { printf "CPU ratio:      %.2f\n", a / b }'
 awk -v a="$tarvelin_kb" -v b="$bare_kb" 'BEGIN { printf "memory ratio:   %.2f (goal: at most 1.5)\n", a / b }'

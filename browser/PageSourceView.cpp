@@ -11,7 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 using namespace BrowserWidgets;
 
@@ -120,7 +120,7 @@ void PageSourceView::print()
         emit message(QStringLiteral("Todavía no tiene documentos HTML o el documento HTML está vacío"));
         return;
     }
-    const std::unique_ptr<QPrinter> printer = DefaultPrinter::create();
+    const std::unique_ptr<QPagedPaintDevice> printer = DefaultPrinter::create();
     const QString failure = DefaultPrinter::printSelection(m_text1, printer.get());
     if (!failure.isEmpty())
         emit failed(QStringLiteral("mnuLinkPrintHTMLDoc_Click"), {PrinterErrorNumber, failure});

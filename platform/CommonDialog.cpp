@@ -1,12 +1,21 @@
 #include "platform/CommonDialog.h"
 
+#include "platform/PrintModule.h"
+
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QMessageBox>
+#include <QPagedPaintDevice>
 
 #include <utility>
+
+namespace {
+
+constexpr auto PrintUnavailableText = "No se pudo cargar la impresión:\n%1";
+
+} // namespace
 
 CommonDialog::CommonDialog(QWidget *owner)
     : QObject(owner)
@@ -89,17 +98,14 @@ bool CommonDialog::showColor()
 bool CommonDialog::showPrinter()
 {
     if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer = PrintModule::createPrinter();
+    if (!m_printer) {
+        QMessageBox::warning(m_owner, QCoreApplication::applicationName(),
+                             QString::fromUtf8(PrintUnavailableText).arg(PrintModule::failure()));
+        return false;
+    }
     if (m_pageLayout)
         m_printer->setPageLayout(*std::exchange(m_pageLayout, std::nullopt));
-    QPrintDialog dialog(m_printer.get(), m_owner);
-    if (!m_title.isEmpty())
-        dialog.setWindowTitle(m_title);
-    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
-    options.setFlag(QAbstractPrintDialog::PrintPageRange, !(m_flags & PrintNoPageNums));
-    options.setFlag(QAbstractPrintDialog::PrintSelection, m_flags & PrintSelection);
-    dialog.setOptions(options);
-    // The printer remembers the last range; each showing starts from the flags.
-    dialog.setPrintRange((m_flags & PrintSelection) ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
-    return dialog.exec() == QDialog::Accepted;
+    return PrintModule::runDialog(m_printer.get(), m_owner,
+                                  {m_title, !(m_flags & PrintNoPageNums), bool(m_flags & PrintSelection)});
 }

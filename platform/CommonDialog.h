@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 
 // One dialog object shared by several commands: each command sets the
@@ -51,8 +51,10 @@ public:
     bool showSave();
     bool showColor();
     // The chosen printer stays available through printer() until the next call.
+    // Without the print module there is no dialog: the user is told why, and
+    // it reports a cancel.
     bool showPrinter();
-    QPrinter *printer() const { return m_printer.get(); }
+    QPagedPaintDevice *printer() const { return m_printer.get(); }
     // The paper and margins the next print dialog starts from.
     void setPrinterPageLayout(const QPageLayout &layout) { m_pageLayout = layout; }
 
@@ -69,6 +71,6 @@ private:
     QString m_initDir;
     int m_flags = 0;
     QColor m_color = Qt::black;
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPagedPaintDevice> m_printer;
     std::optional<QPageLayout> m_pageLayout;
 };

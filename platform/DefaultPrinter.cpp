@@ -1,7 +1,8 @@
 #include "platform/DefaultPrinter.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
+#include "platform/PrintModule.h"
+
+#include <QPagedPaintDevice>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 
@@ -17,26 +18,21 @@ Factory &replacement()
 
 } // namespace
 
-std::unique_ptr<QPrinter> create()
+std::unique_ptr<QPagedPaintDevice> create()
 {
     if (replacement())
         return replacement()();
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return nullptr;
-    return std::make_unique<QPrinter>(info);
+    return PrintModule::createDefaultPrinter();
 }
 
 std::function<QPageSize()> paperSizeLater()
 {
     return [factory = replacement()] {
         if (factory) {
-            const std::unique_ptr<QPrinter> printer = factory();
+            const std::unique_ptr<QPagedPaintDevice> printer = factory();
             return printer ? printer->pageLayout().pageSize() : QPageSize();
         }
-        // The printer's list entry is enough: no printer needs to be opened.
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        return info.isNull() ? QPageSize() : info.defaultPageSize();
+        return PrintModule::defaultPaperSize();
     };
 }
 
@@ -57,12 +53,12 @@ std::unique_ptr<QTextDocument> selectionDocument(const QTextEdit *text)
     return document;
 }
 
-QString printSelection(const QTextEdit *text, QPrinter *printer)
+QString printSelection(const QTextEdit *text, QPagedPaintDevice *printer)
 {
-    if (!printer || !printer->isValid())
+    if (!PrintModule::isReady(printer))
         return QStringLiteral("No hay ninguna impresora predeterminada");
     selectionDocument(text)->print(printer);
-    if (printer->printerState() == QPrinter::Error)
+    if (PrintModule::hasFailed(printer))
         return QStringLiteral("La impresora no pudo imprimir el documento");
     return QString();
 }

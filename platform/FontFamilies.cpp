@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -67,8 +68,12 @@ QString nearestInstalled(const QString &classic)
 
 QString defaultSans()
 {
-    QFont sans(QStringLiteral("sans-serif"));
-    sans.setStyleHint(QFont::SansSerif);
+    // Qt lists fontconfig's sans-serif choice under this name, so it is found
+    // without sorting every installed font; at the interface's own size it is
+    // the font the windows already loaded. A style hint would make it a
+    // different request, and sort again.
+    QFont sans = QGuiApplication::font();
+    sans.setFamilies({QStringLiteral("Sans Serif")});
     return plainName(QFontInfo(sans).family());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/DurableSave.h"
+#include "platform/PrintModule.h"
 #include "platform/RichMimeData.h"
 #include "platform/Units.h"
 #include "rtf/MetafilePictures.h"
@@ -17,7 +18,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -428,9 +429,9 @@ int RichTextBox::getLineFromChar(int position) const
     return line;
 }
 
-bool RichTextBox::selPrint(QPrinter *printer) const
+bool RichTextBox::selPrint(QPagedPaintDevice *printer) const
 {
-    if (!printer || !printer->isValid())
+    if (!PrintModule::isReady(printer))
         return false;
     // A copy keeps the pictures and formatting; cutting it down to the
     // selection leaves the document on screen alone.
@@ -456,7 +457,7 @@ bool RichTextBox::selPrint(QPrinter *printer) const
         cut.removeSelectedText();
     }
     copy->print(printer);
-    return printer->printerState() != QPrinter::Error;
+    return !PrintModule::hasFailed(printer);
 }
 
 bool RichTextBox::insertPicture(const QString &path)

@@ -18,7 +18,7 @@ class MetafilePictures;
 class QAbstractTextDocumentLayout;
 class QImage;
 class QMimeData;
-class QPrinter;
+class QPagedPaintDevice;
 class QTextCharFormat;
 
 // The rich-text control of the documents, the browser's source view and the
@@ -92,7 +92,7 @@ public:
     PageSetup pageSetup() const;
     // Prints the selection, or the whole text when nothing is selected, on
     // the printer's paper inside the printer's margins.
-    bool selPrint(QPrinter *printer) const;
+    bool selPrint(QPagedPaintDevice *printer) const;
     // Embeds the image file at the cursor as a picture of the document.
     bool insertPicture(const QString &path);
     void insertImage(const QImage &picture);

@@ -1,16 +1,14 @@
 #include "platform/WebEngineModule.h"
 
 #include "platform/InternetTransfer.h"
+#include "platform/ModuleFolder.h"
 #include "platform/WebBrowserControl.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
 #include <QVBoxLayout>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -98,16 +96,6 @@ QFunctionPointer resolveInModule(const QString &path, const char *name, QString 
     return function;
 }
 
-// The folder of the library this code is in: the module is installed and
-// built beside it.
-QString libraryFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void *>(&libraryFolder), &info) == 0 || !info.dli_fname)
-        return {};
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-
 } // namespace
 
 WebBrowserControl *WebEngineModule::createBrowser(QWidget *parent)
@@ -161,5 +149,5 @@ QString WebEngineModule::startBlocker(const StartConditions &conditions)
 
 QString WebEngineModule::modulePath()
 {
-    return QDir(libraryFolder()).filePath(QLatin1String(ModuleFileName));
+    return ModuleFolder::filePath(QLatin1String(ModuleFileName));
 }

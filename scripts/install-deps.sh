@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-webengine-dev libqt6opengl6-dev libgl-dev
-    qt6-image-formats-plugins libjpeg62-turbo-dev libexif-dev
+    qt6-image-formats-plugins libjpeg62-turbo-dev libpng-dev libexif-dev
     qt6-svg-dev libwmf-dev libemf2svg-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth

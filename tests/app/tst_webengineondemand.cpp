@@ -98,6 +98,9 @@ void tst_WebEngineOnDemand::startsWithoutTheEngine()
     // The printer's paper is asked when a document is first saved or printed.
     QVERIFY2(!libraries.contains(QLatin1String("libcupsprintersupport")), "the print service is asked at start");
     QVERIFY2(!libraries.contains(QLatin1String("libcups.so")), "libcups is loaded");
+    // Printers and the print dialog come from a module loaded when first needed.
+    QVERIFY2(!libraries.contains(QLatin1String("libQt6PrintSupport.so")), "Qt Print Support is loaded");
+    QVERIFY2(!libraries.contains(QLatin1String("libtarvelin-print.so")), "the print module is loaded");
     // The single-instance socket is the program's own; Qt Network and its
     // Kerberos libraries come with the first browser.
     QVERIFY2(!libraries.contains(QLatin1String("libQt6Network.so")), "Qt Network is loaded");

@@ -1,7 +1,7 @@
 """On the display the program starts without what only later work needs: no
-image format plugin, no print service and no network library is loaded, yet
-the toolbar shows its pictures, and a document saved afterwards is written
-for the printer's paper, asked for then."""
+image format plugin, no print support or service and no network library is
+loaded, yet the toolbar shows its pictures, and a document saved afterwards
+is written for the printer's paper, asked for then through the print module."""
 
 import os
 
@@ -10,13 +10,19 @@ from desktop import Session, check, extents, focused, main, text_of, wait_until
 NOT_AT_START = {
     "image format plugins": "/imageformats/",
     "the print service": "libcups",
+    "Qt Print Support": "libQt6PrintSupport",
+    "the print module": "libtarvelin-print.so",
     "Qt Network": "libQt6Network",
 }
 
 
+def maps(pid):
+    with open(f"/proc/{pid}/maps", encoding="utf-8") as file:
+        return file.read()
+
+
 def loaded(pid):
-    with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
-        text = maps.read()
+    text = maps(pid)
     return sorted(what for what, mark in NOT_AT_START.items() if mark in text)
 
 
@@ -57,6 +63,8 @@ def scenario(executable):
         wait_until(lambda: b"Querida Ana" in saved(), "the document saved")
         session.expect(lambda: check(saved().startswith(b"{\\rtf1") and b"\\paperw" in saved(), saved()[:300]),
                        "the saved document is written for the printer's paper")
+        session.expect(lambda: check("libtarvelin-print.so" in maps(process.pid), "the print module is not loaded"),
+                       "the printer's paper was asked through the print module")
 
 
 if __name__ == "__main__":

@@ -121,11 +121,13 @@ void tst_Install::programFindsItsLibrariesAndWebEngine()
     const QFileInfo library(match.captured(1));
     QVERIFY2(library.canonicalFilePath().startsWith(QFileInfo(m_prefix.path()).canonicalFilePath()),
              qPrintable(library.filePath()));
-    // The program loads the web engine from beside that library.
-    const QFileInfo module(library.dir().filePath(QStringLiteral("libtarvelin-webengine.so")));
-    QVERIFY2(module.isFile(), qPrintable(module.filePath()));
-    const auto [moduleCode, moduleOutput] = run(ldd, {module.filePath()});
-    QVERIFY2(moduleCode == 0 && !moduleOutput.contains(QLatin1String("not found")), qPrintable(moduleOutput));
+    // The program loads the web engine and printing from beside that library.
+    for (const char *name : {"libtarvelin-webengine.so", "libtarvelin-print.so"}) {
+        const QFileInfo module(library.dir().filePath(QLatin1String(name)));
+        QVERIFY2(module.isFile(), qPrintable(module.filePath()));
+        const auto [moduleCode, moduleOutput] = run(ldd, {module.filePath()});
+        QVERIFY2(moduleCode == 0 && !moduleOutput.contains(QLatin1String("not found")), qPrintable(moduleOutput));
+    }
 }
 
 void tst_Install::iconSizes_data()

@@ -54,7 +54,7 @@ void tst_DefaultPrinter::printsToReplacementAndFailsWithoutPrinter()
     });
     QTextEdit text;
     text.setPlainText(QStringLiteral("hola"));
-    std::unique_ptr<QPrinter> printer = DefaultPrinter::create();
+    std::unique_ptr<QPagedPaintDevice> printer = DefaultPrinter::create();
     QVERIFY(printer);
     QCOMPARE(DefaultPrinter::printSelection(&text, printer.get()), QString());
     QVERIFY(QFileInfo(pdf).size() > 0);

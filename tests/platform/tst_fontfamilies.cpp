@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QtTest>
 
 class tst_FontFamilies : public QObject
@@ -13,6 +14,8 @@ private slots:
     void plainName();
     void installedFamiliesArePlainSortedAndOnce();
     void defaultSansIsAnInstalledTextFamily();
+    void defaultSansIsFontconfigsSansWhateverTheInterfaceFont_data();
+    void defaultSansIsFontconfigsSansWhateverTheInterfaceFont();
     void classicNamesAskForTheirInstalledTwin_data();
     void classicNamesAskForTheirInstalledTwin();
 };
@@ -67,6 +70,28 @@ void tst_FontFamilies::defaultSansIsAnInstalledTextFamily()
     QVERIFY(FontFamilies::installed().contains(sans));
     QVERIFY(QFontDatabase::writingSystems(sans).contains(QFontDatabase::Latin));
     QVERIFY(!QFontDatabase::isFixedPitch(sans));
+}
+
+void tst_FontFamilies::defaultSansIsFontconfigsSansWhateverTheInterfaceFont_data()
+{
+    QTest::addColumn<QString>("interfaceFamily");
+    QTest::addColumn<int>("interfacePoints");
+    QTest::newRow("as started") << QString() << 0;
+    QTest::newRow("serif interface") << "Liberation Serif" << 11;
+    QTest::newRow("monospace interface") << "DejaVu Sans Mono" << 14;
+}
+
+void tst_FontFamilies::defaultSansIsFontconfigsSansWhateverTheInterfaceFont()
+{
+    QFETCH(QString, interfaceFamily);
+    QFETCH(int, interfacePoints);
+    const QFont started = QGuiApplication::font();
+    if (!interfaceFamily.isEmpty())
+        QGuiApplication::setFont(QFont(interfaceFamily, interfacePoints));
+    const QString sans = FontFamilies::defaultSans();
+    QGuiApplication::setFont(started);
+    // fonts-dejavu-core is installed, and fontconfig's sans-serif is DejaVu Sans.
+    QCOMPARE(sans, QStringLiteral("DejaVu Sans"));
 }
 
 void tst_FontFamilies::classicNamesAskForTheirInstalledTwin_data()
