@@ -17,6 +17,7 @@
 // Run it on a display (see README.md); hugefiles_bare is the baseline.
 #include "platform/RichTextBox.h"
 #include "tests/support/BigFiles.h"
+#include "ProcessStatus.h"
 #include "TypingStall.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -31,19 +32,6 @@
 #include <ctime>
 
 namespace {
-
-// A line of /proc/self/status in megabytes (VmRSS now, VmHWM the peak).
-double statusMegabytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 double cpuSeconds()
 {
@@ -102,7 +90,7 @@ void measureSave(RichTextBox &box, const QString &copy, int cancelAtPercent)
     previous.close();
     const double fileMegabytes = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
     resetPeakMemory();
-    const double before = statusMegabytes("VmRSS:");
+    const double before = ProcessStatus::megabytes("VmRSS:");
     TypingStall::StallMeter meter;
     QElapsedTimer clock;
     qint64 escapeAt = -1;
@@ -120,7 +108,7 @@ void measureSave(RichTextBox &box, const QString &copy, int cancelAtPercent)
     const bool saved = box.fileFormat() == RichTextBox::TextFormat ? box.savePlainText(copy) : box.saveFile(copy);
     const qint64 elapsed = clock.elapsed();
     const double savedMegabytes = double(QFileInfo(copy).size()) / (1024.0 * 1024.0);
-    const double peak = statusMegabytes("VmHWM:") - before;
+    const double peak = ProcessStatus::megabytes("VmHWM:") - before;
     if (escapeAt >= 0 && !saved) {
         std::printf("save cancelled at %d%%, %lld ms after the Esc key was sent; old content %s\n", percentAtEscape,
                     static_cast<long long>(elapsed - escapeAt), contentOf(copy) == old ? "kept" : "LOST");
@@ -174,7 +162,7 @@ int main(int argc, char **argv)
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents();
 
-    const double memoryBefore = statusMegabytes("VmRSS:");
+    const double memoryBefore = ProcessStatus::megabytes("VmRSS:");
     if (arguments.contains(QLatin1String("--at-once"))) {
         QElapsedTimer held;
         held.start();
@@ -190,7 +178,7 @@ int main(int argc, char **argv)
     QObject::connect(&box, &RichTextBox::loadShown, &box, [&] {
         if (shownAt < 0) {
             shownAt = clock.elapsed();
-            memoryShown = statusMegabytes("VmRSS:") - memoryBefore;
+            memoryShown = ProcessStatus::megabytes("VmRSS:") - memoryBefore;
         }
         if (cancelLayout)
             QTimer::singleShot(500, &box, [&] {
@@ -212,8 +200,8 @@ int main(int argc, char **argv)
             measureWindDown(&clock);
             return;
         }
-        const double peak = statusMegabytes("VmHWM:") - memoryBefore;
-        const double end = statusMegabytes("VmRSS:") - memoryBefore;
+        const double peak = ProcessStatus::megabytes("VmHWM:") - memoryBefore;
+        const double end = ProcessStatus::megabytes("VmRSS:") - memoryBefore;
         std::printf("%s (%.1f MB): opened in %.2f s (shown after %.2f s), peak memory +%.0f MB (%.2fx the file); "
                     "+%.0f MB when shown, +%.0f MB laid out\n",
                     qPrintable(QFileInfo(path).fileName()), fileMegabytes, double(elapsed) / 1000.0,

@@ -17,6 +17,8 @@
 #include "photos/basThumbs.h"
 #include "photos/frmThumbs.h"
 
+#include "ProcessStatus.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -65,18 +67,7 @@ std::optional<double> timeProcesses(const QList<QPair<QString, QStringList>> &co
 // Resident memory now and at its peak, in MB, from the kernel's own count.
 QPair<double, double> residentMegabytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    QPair<double, double> result;
-    if (!status.open(QIODevice::ReadOnly))
-        return result;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields.first() == "VmRSS:")
-            result.first = fields.at(1).toDouble() / 1024;
-        if (fields.size() >= 2 && fields.first() == "VmHWM:")
-            result.second = fields.at(1).toDouble() / 1024;
-    }
-    return result;
+    return {ProcessStatus::megabytes("VmRSS:"), ProcessStatus::megabytes("VmHWM:")};
 }
 
 void emptyCache(const QString &cacheHome)

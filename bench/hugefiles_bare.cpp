@@ -5,6 +5,8 @@
 // For saving: as many bytes as the saved file holds, made in memory, then
 // written through QSaveFile (which syncs the file before it renames it).
 //   hugefiles_bare --write PATH BYTES
+#include "ProcessStatus.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,21 +18,9 @@
 
 namespace {
 
-double statusMegabytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 int write(const QString &path, qint64 bytes)
 {
-    const double before = statusMegabytes("VmRSS:");
+    const double before = ProcessStatus::megabytes("VmRSS:");
     const QByteArray line = QByteArray("{\\b negrita} y texto normal.").repeated(8) + "\\par\n";
     QByteArray content;
     content.reserve(bytes + line.size());
@@ -44,7 +34,7 @@ int write(const QString &path, qint64 bytes)
     for (qsizetype at = 0; written && at < content.size(); at += 1024 * 1024)
         written = file.write(content.constData() + at, qMin<qsizetype>(1024 * 1024, content.size() - at)) >= 0;
     written = written && file.commit();
-    const double peak = statusMegabytes("VmHWM:") - before;
+    const double peak = ProcessStatus::megabytes("VmHWM:") - before;
     const double megabytes = double(bytes) / (1024.0 * 1024.0);
     std::printf("bare: %.1f MB written through QSaveFile in %.2f s%s, peak memory +%.0f MB (%.2fx the file)\n",
                 megabytes, clock.elapsed() / 1000.0, written ? "" : " (failed)", peak, peak / megabytes);
@@ -60,7 +50,7 @@ int main(int argc, char **argv)
     if (arguments.value(1) == QLatin1String("--write"))
         return write(arguments.value(2), arguments.value(3).toLongLong());
     const QString path = arguments.value(1);
-    const double before = statusMegabytes("VmRSS:");
+    const double before = ProcessStatus::megabytes("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     QFile file(path);
@@ -75,7 +65,7 @@ int main(int argc, char **argv)
         data.clear();
         document.setPlainText(words);
     }
-    const double peak = statusMegabytes("VmHWM:") - before;
+    const double peak = ProcessStatus::megabytes("VmHWM:") - before;
     const double megabytes = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     std::printf("%s (%.1f MB), bare: %s in %.2f s, peak memory +%.0f MB (%.2fx the file)\n",
                 qPrintable(QFileInfo(path).fileName()), megabytes, text ? "read and set" : "read",

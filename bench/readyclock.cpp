@@ -4,6 +4,8 @@
 // first idle moment after a main window has painted, the processor time the
 // process used until then and its resident memory then, and ends the program. So the real executable, through its own main(),
 // and the bare baseline are measured alike.
+#include "ProcessStatus.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -21,18 +23,6 @@ long long nanoseconds(clockid_t clock)
     timespec now{};
     clock_gettime(clock, &now);
     return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 class ReadyWatch : public QObject
@@ -54,7 +44,7 @@ private:
         const long long launched = qgetenv("TARVELIN_LAUNCH_NS").toLongLong();
         const double elapsedMs = (nanoseconds(CLOCK_MONOTONIC) - launched) / 1e6;
         const double processorMs = nanoseconds(CLOCK_PROCESS_CPUTIME_ID) / 1e6;
-        std::printf("%.3f %ld %.3f\n", elapsedMs, residentKilobytes(), processorMs);
+        std::printf("%.3f %ld %.3f\n", elapsedMs, ProcessStatus::kilobytes("VmRSS:"), processorMs);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
