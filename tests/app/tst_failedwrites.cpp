@@ -10,6 +10,8 @@
 #include "platform/RichTextBox.h"
 #include "platform/SettingsStore.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@
 #include <functional>
 
 namespace {
+
+using TestFiles::contentOf;
 
 struct Attempt
 {
@@ -66,12 +70,6 @@ Attempt writeRecovery(const QString &path)
     entry.parts = {QByteArray(40000, 'r')};
     const QString reason = RecoveryStore::write(QFileInfo(path).absolutePath(), entry);
     return {reason.isEmpty(), reason};
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/RichTextBox.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -25,19 +26,10 @@
 
 namespace {
 
+using TestFiles::contentOf;
+using TestFiles::put;
+
 const QByteArray OldContent = "{\\rtf1 contenido anterior}";
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The text of an RTF file as the program reads it back.
 QString savedText(const QString &path)

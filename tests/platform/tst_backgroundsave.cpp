@@ -5,6 +5,7 @@
 #include "platform/RichTextBox.h"
 #include "rtf/RtfWriter.h"
 #include "rtf/TextEncoding.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,28 +19,15 @@
 
 namespace {
 
+using TestFiles::contentOf;
+using TestFiles::put;
+using TestFiles::namesIn;
+
 using SaveOutcome = RichTextBox::SaveOutcome;
 
 enum class Way { Rtf, PlainText, Windows1252 };
 
 const QByteArray OldContent = "contenido anterior que debe quedar\r\n";
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // About 2.4 million characters in lines of prose, some of them bold.
 QString bigText()

@@ -3,6 +3,8 @@
 // file alone, and a later save to the file waits for an earlier write.
 #include "platform/DocumentSave.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -11,22 +13,9 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
+using TestFiles::contentOf;
+using TestFiles::put;
+using TestFiles::namesIn;
 
 const QByteArray Old = "contenido anterior";
 
