@@ -5,23 +5,11 @@ document keeps the text and caption it had."""
 import os
 
 from desktop import Session, check, focused, main, showing, text_of, wait_until
+from hugertf import write_huge_rtf
 
 OLD = b"{\\rtf1\\ansi Querida Ana\\par}"
 # Large enough that the open lasts well beyond the clicks that cancel it.
 HUGE_MEGABYTES = 40
-
-
-def write_huge_rtf(path):
-    """Paragraphs of prose, about 900 characters each, one word in ten bold."""
-    sentence = " con {\\b negrita} y texto normal."
-    rest = (" Y" + sentence) * 24 + "\\par\n"
-    with open(path, "w", encoding="ascii") as file:
-        file.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24\n")
-        number = 0
-        while file.tell() < HUGE_MEGABYTES * 1024 * 1024:
-            file.write("".join(f"P\\'e1rrafo {number + i}{sentence}{rest}" for i in range(1000)))
-            number += 1000
-        file.write("}")
 
 
 def open_dialog(session):
@@ -41,7 +29,7 @@ def scenario(executable):
         with open(letter, "wb") as file:
             file.write(OLD)
         huge = os.path.join(session.dir, "enorme.rtf")
-        write_huge_rtf(huge)
+        write_huge_rtf(huge, HUGE_MEGABYTES)
 
         session.start_program(letter)
         document = session.mdi_child(letter)

@@ -5,25 +5,11 @@ document with the words typed into it."""
 import os
 
 from desktop import Session, check, first, main, showing, wait_until
+from hugertf import write_huge_rtf
 
 # Large enough that the save lasts a few polls of the status bar.
 HUGE_MEGABYTES = 32
 LONG = 180
-
-
-def write_huge_rtf(path):
-    """Paragraphs of prose, about 900 characters each, one word in ten bold;
-    returns the number of the last paragraph."""
-    sentence = " con {\\b negrita} y texto normal."
-    rest = (" Y" + sentence) * 24 + "\\par\n"
-    with open(path, "w", encoding="ascii") as file:
-        file.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24\n")
-        number = 0
-        while file.tell() < HUGE_MEGABYTES * 1024 * 1024:
-            file.write("".join(f"P\\'e1rrafo {number + i}{sentence}{rest}" for i in range(1000)))
-            number += 1000
-        file.write("}")
-    return number - 1
 
 
 def status_control(main_window, role, name_start):
@@ -41,7 +27,7 @@ def start_of(node, count):
 def scenario(executable):
     with Session("huge-save", executable) as session:
         huge = os.path.join(session.dir, "enorme.rtf")
-        last = write_huge_rtf(huge)
+        last = write_huge_rtf(huge, HUGE_MEGABYTES)
 
         session.start_program(huge)
         main_window = session.main_window()
