@@ -42,14 +42,19 @@ enum Function : quint16 {
     DibCreatePatternBrush = 0x0142,
 };
 
+// Read a byte at a time: through qFromLittleEndian, GCC's array-bounds
+// check in the sanitizer build takes any byte array here for the one-byte
+// empty one and fails the build.
 quint32 readU32(const QByteArray &data, qsizetype at)
 {
-    return qFromLittleEndian<quint32>(data.constData() + at);
+    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
 quint16 readU16(const QByteArray &data, qsizetype at)
 {
-    return qFromLittleEndian<quint16>(data.constData() + at);
+    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
+    return quint16(p[0] | p[1] << 8);
 }
 
 qint16 readI16(const QByteArray &data, qsizetype at)
