@@ -358,8 +358,9 @@ bool soundContent(const Record &record, quint32 type)
     case BitBlt:
     case TransparentBlt:
         return soundFloats(record, 52, 6) && soundBitmap(record, 84);
-    // The library draws these from a source bitmap even when they carry none,
-    // taking whatever lies at the bitmap's place for its header.
+    // The library draws these (and StretchDIBits) from a source bitmap even
+    // when they carry none, taking whatever lies at the bitmap's place for
+    // its header.
     case StretchBlt:
     case AlphaBlend:
         return soundFloats(record, 52, 6) && carriesBitmap(record, 84) && soundBitmap(record, 84);
@@ -368,8 +369,9 @@ bool soundContent(const Record &record, quint32 type)
     case PlgBlt:
         return soundFloats(record, 64, 6) && soundBitmap(record, 96) && soundBitmap(record, 124);
     case SetDiBitsToDevice:
-    case StretchDiBits:
         return soundBitmap(record, 48);
+    case StretchDiBits:
+        return carriesBitmap(record, 48) && soundBitmap(record, 48);
     // A pattern brush is its bitmap; the library reads one even where the
     // record gives none.
     case CreateMonoBrush:

@@ -81,6 +81,7 @@ void tst_EmfRecordCheck::badRecordLeftOut_data()
     QTest::newRow("stretch blit without its bitmap") << QStringLiteral("stretchblt-without-bitmap.emf");
     QTest::newRow("alpha blend without its bitmap") << QStringLiteral("alphablend-without-bitmap.emf");
     QTest::newRow("pattern brush without its bitmap") << QStringLiteral("pattern-brush-without-bitmap.emf");
+    QTest::newRow("StretchDIBits without its bitmap") << QStringLiteral("stretchdibits-without-bitmap.emf");
     // Its width overflowed a 32-bit number in the library, as fuzzing found.
     QTest::newRow("arc out of reach") << QStringLiteral("arc-beyond-reach.emf");
     // Its NaN sweep became a whole number in the library, as fuzzing found.

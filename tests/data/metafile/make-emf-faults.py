@@ -87,6 +87,18 @@ def blit_without_bitmap(kind):
     return record(kind, payload)
 
 
+def stretch_dibits_without_bitmap():
+    """A StretchDIBits whose bitmap fields are all zero, padded to 300 bytes:
+    a reader taking the record itself for the bitmap's header finds a width
+    of 300 and a height of 0x2A000000."""
+    payload = struct.pack('<iiii', 0x2A000000, 0, 0, 0)      # bounds
+    payload += struct.pack('<ii', 0, 0)                      # destination
+    payload += struct.pack('<iiii', 0, 0, 100, 100)          # source
+    payload += struct.pack('<IIII', 0, 0, 0, 0)              # no bitmap
+    payload += struct.pack('<IIii', 0, 0x00CC0020, 100, 100)
+    return record(81, payload + b'\0' * (300 - 8 - len(payload)))
+
+
 def pattern_brush_without_bitmap():
     """A pattern brush whose bitmap sizes are zero but whose offsets point
     into the record, at bytes a reader would take for the header."""
@@ -138,6 +150,7 @@ CASES = {
     'stretchblt-without-bitmap.emf': lambda: before_end(blit_without_bitmap(77)),
     'alphablend-without-bitmap.emf': lambda: before_end(blit_without_bitmap(114)),
     'pattern-brush-without-bitmap.emf': lambda: before_end(pattern_brush_without_bitmap()),
+    'stretchdibits-without-bitmap.emf': lambda: before_end(stretch_dibits_without_bitmap()),
     'font-name-unterminated.emf': lambda: assemble(records(LOGO)[:-1] + [font('X' * 40)]),
     'arc-beyond-reach.emf': lambda: before_end(arc(12, 0, -2147483641, 100)),
     'angle-arc-without-number.emf': lambda: before_end(angle_arc(float('nan'))),
