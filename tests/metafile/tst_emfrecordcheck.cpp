@@ -12,9 +12,11 @@ namespace {
 
 using namespace MetafileLogo;
 
+// A byte at a time, as the sanitizer build's array-bounds check wants it.
 quint32 readU32(const QByteArray &data, qsizetype at)
 {
-    return qFromLittleEndian<quint32>(data.constData() + at);
+    const auto *p = reinterpret_cast<const uchar *>(data.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
 // The record types in order, walking the sizes.

@@ -33,8 +33,11 @@ QByteArray withoutPlaceableHeader(const QByteArray &wmf)
     return wmf.mid(22);
 }
 
+// 0 past the end.
 quint32 u32At(const QByteArray &data, qsizetype at)
 {
+    if (at < 0 || at + 4 > data.size())
+        return 0;
     return qFromLittleEndian<quint32>(data.constData() + at);
 }
 
